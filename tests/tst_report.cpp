@@ -14,43 +14,45 @@ using namespace rpt;
 namespace {
 RowSet makeRows(int n) {
     RowSet rs;
-    rs.fields = {QStringLiteral("SKUPINA"), QStringLiteral("PODSKUPINA"), QStringLiteral("JKPOV"), QStringLiteral("NAZEV"),
-                 QStringLiteral("CENAR"), QStringLiteral("DATUM"), QStringLiteral("STREDISKO"), QStringLiteral("STREDISKO")};
-    rs.tables = {QStringLiteral("seznam"), QStringLiteral("seznam"), QStringLiteral("seznam"), QStringLiteral("seznam"),
-                 QStringLiteral("prirad"), QStringLiteral("prijem"), QStringLiteral("prijem"), QStringLiteral("strediska")};
+    rs.fields = {QStringLiteral("SKUPINA"),   QStringLiteral("PODSKUPINA"), QStringLiteral("JKPOV"),
+                 QStringLiteral("NAZEV"),     QStringLiteral("CENAR"),      QStringLiteral("DATUM"),
+                 QStringLiteral("STREDISKO"), QStringLiteral("STREDISKO")};
+    rs.tables = {QStringLiteral("seznam"), QStringLiteral("seznam"),   QStringLiteral("seznam"),
+                 QStringLiteral("seznam"), QStringLiteral("prirad"),   QStringLiteral("prijem"),
+                 QStringLiteral("prijem"), QStringLiteral("strediska")};
     rs.types = {QMetaType::QString, QMetaType::QString, QMetaType::QString, QMetaType::QString,
                 QMetaType::Double,  QMetaType::QDate,   QMetaType::QString, QMetaType::QString};
     for (int i = 0; i < n; ++i)
-        rs.rows.push_back({QStringLiteral("S%1").arg(i / 10), QStringLiteral("P%1").arg(i / 5), QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0')),
-                           QStringLiteral("Žluťoučký kůň %1").arg(i), 1000.5 + i, QDate(2014, 3, 7), QStringLiteral("777"), QStringLiteral("Sklad")});
+        rs.rows.push_back({QStringLiteral("S%1").arg(i / 10), QStringLiteral("P%1").arg(i / 5),
+                           QStringLiteral("J%1").arg(i, 4, 10, QLatin1Char('0')),
+                           QStringLiteral("Žluťoučký kůň %1").arg(i), 1000.5 + i, QDate(2014, 3, 7),
+                           QStringLiteral("777"), QStringLiteral("Sklad")});
     return rs;
 }
 
-Template parse(const QString &xml) { return parseTemplate(xml.toUtf8(), QStringLiteral("test.fr3")); }
+Template parse(const QString &xml) {
+    return parseTemplate(xml.toUtf8(), QStringLiteral("test.fr3"));
+}
 
 QString fixture(const QString &name) {
     QFile f(QStringLiteral(PRIJEM_SOURCE_DIR "/tests/data/") + name + QStringLiteral(".fr3"));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture");
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture");
     return QString::fromUtf8(f.readAll());
 }
 
 // A4, 10 mm margins: 277 mm for bands.
 
-
 int countOnPage(const PreparedReport &p, int page, const QString &prefix) {
     int n = 0;
     for (const QString &t : p.pageTexts(page))
-        if (t.startsWith(prefix))
-            ++n;
+        if (t.startsWith(prefix)) ++n;
     return n;
 }
 
 QStringList withPrefix(const PreparedReport &p, int page, const QString &prefix) {
     QStringList out;
     for (const QString &t : p.pageTexts(page))
-        if (t.startsWith(prefix))
-            out << t;
+        if (t.startsWith(prefix)) out << t;
     return out;
 }
 } // namespace
@@ -71,24 +73,31 @@ private slots:
         QCOMPARE(countOnPage(p, 1, QStringLiteral("J0")), 25);
         QCOMPARE(countOnPage(p, 2, QStringLiteral("J0")), 12);
         for (int page = 0; page < 3; ++page) {
-            QCOMPARE(withPrefix(p, page, QStringLiteral("Hlavička")), QStringList{QStringLiteral("Hlavička %1/3").arg(page + 1)});
-            QCOMPARE(withPrefix(p, page, QStringLiteral("Zápatí")), QStringList{QStringLiteral("Zápatí %1").arg(page + 1)});
+            QCOMPARE(withPrefix(p, page, QStringLiteral("Hlavička")),
+                     QStringList{QStringLiteral("Hlavička %1/3").arg(page + 1)});
+            QCOMPARE(withPrefix(p, page, QStringLiteral("Zápatí")),
+                     QStringList{QStringLiteral("Zápatí %1").arg(page + 1)});
         }
         QCOMPARE(countOnPage(p, 0, QStringLiteral("Seznam")), 1);
         QCOMPARE(countOnPage(p, 1, QStringLiteral("Seznam")), 0);
         // per-page sums: rows 0..22 -> 23 * 1000.5 + (0+..+22) = 23011.5 + 253
-        QCOMPARE(withPrefix(p, 0, QStringLiteral("Strana celkem")), QStringList{QStringLiteral("Strana celkem 23 264,50")});
-        QCOMPARE(withPrefix(p, 1, QStringLiteral("Strana celkem")), QStringList{QStringLiteral("Strana celkem 25 887,50")}); // 25 * 1000.5 + (23 + .. + 47)
-        QCOMPARE(withPrefix(p, 2, QStringLiteral("Celkem")), QStringList{QStringLiteral("Celkem 61 800,00 (60)")});
+        QCOMPARE(withPrefix(p, 0, QStringLiteral("Strana celkem")),
+                 QStringList{QStringLiteral("Strana celkem 23 264,50")});
+        QCOMPARE(withPrefix(p, 1, QStringLiteral("Strana celkem")),
+                 QStringList{QStringLiteral("Strana celkem 25 887,50")}); // 25 * 1000.5 + (23 + .. + 47)
+        QCOMPARE(withPrefix(p, 2, QStringLiteral("Celkem")),
+                 QStringList{QStringLiteral("Celkem 61 800,00 (60)")});
         // on the last page the column footer follows the data, then comes the summary
         const QStringList last = p.pageTexts(2);
-        QVERIFY(last.indexOf(QStringLiteral("J0059")) < last.indexOf(QStringLiteral("Strana celkem 12 648,00")));
-        QVERIFY(last.indexOf(QStringLiteral("Strana celkem 12 648,00")) < last.indexOf(QStringLiteral("Celkem 61 800,00 (60)")));
-        QCOMPARE(p.pageTexts(0).at(p.pageTexts(0).indexOf(QStringLiteral("J0000")) + 1), QStringLiteral("1 000,50"));
+        QVERIFY(last.indexOf(QStringLiteral("J0059")) <
+                last.indexOf(QStringLiteral("Strana celkem 12 648,00")));
+        QVERIFY(last.indexOf(QStringLiteral("Strana celkem 12 648,00")) <
+                last.indexOf(QStringLiteral("Celkem 61 800,00 (60)")));
+        QCOMPARE(p.pageTexts(0).at(p.pageTexts(0).indexOf(QStringLiteral("J0000")) + 1),
+                 QStringLiteral("1 000,50"));
         // the page footer sits at the bottom of every page
         for (const Item &i : p.pages[1])
-            if (i.text.startsWith(QStringLiteral("Zápatí")))
-                QCOMPARE(i.rect.top(), 297.0 - 10 - 7);
+            if (i.text.startsWith(QStringLiteral("Zápatí"))) QCOMPARE(i.rect.top(), 297.0 - 10 - 7);
     }
 
     void emptyDataPrintsTheFrame() {
@@ -113,16 +122,18 @@ private slots:
         for (int i = 0; i < p.pageCount(); ++i)
             all += p.pageTexts(i);
         QCOMPARE(all.count(QStringLiteral("Skupina S0")), 1);
-        QCOMPARE(all.mid(0, 3), (QStringList{QStringLiteral("Skupina S0"), QStringLiteral("Podskupina P0 (5)"), QStringLiteral("J0000")}));
+        QCOMPARE(all.mid(0, 3), (QStringList{QStringLiteral("Skupina S0"),
+                                             QStringLiteral("Podskupina P0 (5)"), QStringLiteral("J0000")}));
         // rows 0..4: 5 * 1000.5 + 10
         QVERIFY(all.contains(QStringLiteral("Součet P0 5 012,50")));
         QVERIFY(all.contains(QStringLiteral("Součet P3 5 087,50")));
         QVERIFY(all.contains(QStringLiteral("Skupina S0: 10 050 max 1 009,5 min 1 000,5 průměr 1 005")));
         // order at a group change: inner footer, outer footer, outer header, inner header
         const qsizetype at = all.indexOf(QStringLiteral("Součet P1 5 037,50"));
-        QCOMPARE(all.mid(at, 4), (QStringList{QStringLiteral("Součet P1 5 037,50"),
-                                              QStringLiteral("Skupina S0: 10 050 max 1 009,5 min 1 000,5 průměr 1 005"),
-                                              QStringLiteral("Skupina S1"), QStringLiteral("Podskupina P2 (5)")}));
+        QCOMPARE(all.mid(at, 4),
+                 (QStringList{QStringLiteral("Součet P1 5 037,50"),
+                              QStringLiteral("Skupina S0: 10 050 max 1 009,5 min 1 000,5 průměr 1 005"),
+                              QStringLiteral("Skupina S1"), QStringLiteral("Podskupina P2 (5)")}));
     }
 
     void keepTogetherMovesTheLastRowWithItsFooter() {
@@ -142,7 +153,8 @@ private slots:
 
     void canGrowTextWraps() {
         RowSet rows = makeRows(2);
-        rows.rows[0][3] = QStringLiteral("Velmi dlouhý název zboží, který se do jednoho řádku úzkého sloupce rozhodně nevejde a musí se zalomit");
+        rows.rows[0][3] = QStringLiteral("Velmi dlouhý název zboží, který se do jednoho řádku úzkého sloupce "
+                                         "rozhodně nevejde a musí se zalomit");
         Report r;
         r.setTemplate(parse(fixture(QStringLiteral("cangrow"))));
         r.setData(&rows);
@@ -150,7 +162,8 @@ private slots:
         const auto &items = p.pages[0];
         QCOMPARE(items.size(), size_t(4));
         QVERIFY2(items[0].rect.height() > 10, qPrintable(QString::number(items[0].rect.height())));
-        QVERIFY(items[2].rect.top() >= items[0].rect.bottom() - 0.01); // the next row starts below the grown text
+        QVERIFY(items[2].rect.top() >=
+                items[0].rect.bottom() - 0.01); // the next row starts below the grown text
         QCOMPARE(items[3].rect.top(), items[2].rect.top());
     }
 
@@ -158,19 +171,45 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("pattern .00") << "[CENAR]" << "### ###.00" << "1 000,50";
-        QTest::newRow("pattern .####") << "[CENAR]" << "### ###.####" << "1 000,5";
-        QTest::newRow("no pattern") << "[CENAR]" << "" << "1000,5";
-        QTest::newRow("date") << "[DATUM]" << "" << "7.3.2014";
-        QTest::newRow("date pattern") << "[DATUM]" << "dd.MM.yyyy" << "07.03.2014";
-        QTest::newRow("quoted with data set") << "<[frxDBDataset1.\"JKPOV\"]>" << "" << "<J0000>";
-        QTest::newRow("bare name, any case") << "[jkpov]" << "" << "J0000";
-        QTest::newRow("shared name gives the first") << "[STREDISKO]" << "" << "777";
-        QTest::newRow("qualified by table") << "[strediska.STREDISKO]/[prijem.STREDISKO]" << "" << "Sklad/777";
-        QTest::newRow("qualified inside quotes") << "[frxDBDataset1.\"strediska.STREDISKO\"]" << "" << "Sklad";
-        QTest::newRow("variable") << "Od [oddata] do [dodata]" << "" << "Od 1.1.2014 do 31.12.2014";
-        QTest::newRow("line number") << "[Line#]." << "" << "1.";
-        QTest::newRow("plain text") << "Bez výrazu" << "" << "Bez výrazu";
+        QTest::newRow("pattern .00") << "[CENAR]"
+                                     << "### ###.00"
+                                     << "1 000,50";
+        QTest::newRow("pattern .####") << "[CENAR]"
+                                       << "### ###.####"
+                                       << "1 000,5";
+        QTest::newRow("no pattern") << "[CENAR]"
+                                    << ""
+                                    << "1000,5";
+        QTest::newRow("date") << "[DATUM]"
+                              << ""
+                              << "7.3.2014";
+        QTest::newRow("date pattern") << "[DATUM]"
+                                      << "dd.MM.yyyy"
+                                      << "07.03.2014";
+        QTest::newRow("quoted with data set") << "<[frxDBDataset1.\"JKPOV\"]>"
+                                              << ""
+                                              << "<J0000>";
+        QTest::newRow("bare name, any case") << "[jkpov]"
+                                             << ""
+                                             << "J0000";
+        QTest::newRow("shared name gives the first") << "[STREDISKO]"
+                                                     << ""
+                                                     << "777";
+        QTest::newRow("qualified by table") << "[strediska.STREDISKO]/[prijem.STREDISKO]"
+                                            << ""
+                                            << "Sklad/777";
+        QTest::newRow("qualified inside quotes") << "[frxDBDataset1.\"strediska.STREDISKO\"]"
+                                                 << ""
+                                                 << "Sklad";
+        QTest::newRow("variable") << "Od [oddata] do [dodata]"
+                                  << ""
+                                  << "Od 1.1.2014 do 31.12.2014";
+        QTest::newRow("line number") << "[Line#]."
+                                     << ""
+                                     << "1.";
+        QTest::newRow("plain text") << "Bez výrazu"
+                                    << ""
+                                    << "Bez výrazu";
     }
     void formatsAndColumns() {
         QFETCH(QString, text);
@@ -197,19 +236,38 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("malformed") << "<report><data height=\"5\"><text>x</data></report>" << "řádek 1" << "";
-        QTest::newRow("not a template") << "<html/>" << "řádek 1" << "<report>";
-        QTest::newRow("empty file") << "" << "řádek" << "šablonu";
-        QTest::newRow("unknown column") << "<report><data height=\"5\"><text name=\"Memo7\">[frxDBDataset1.\"NENI\"]</text></data></report>"
-                                        << "pás „Data“, objekt Memo7" << "NENI";
-        QTest::newRow("unclosed bracket") << "<report><pageHeader height=\"5\"><text>[JKPOV</text></pageHeader></report>"
-                                          << "Záhlaví stránky" << "]";
-        QTest::newRow("aggregate of a variable") << "<report><summary height=\"5\"><text>[SUM(Page#)]</text></summary></report>"
-                                                 << "Souhrn sestavy" << "SUM";
-        QTest::newRow("bad number") << "<report><data height=\"vysoko\"/></report>" << "řádek 1" << "vysoko";
-        QTest::newRow("bad barcode kind") << "<report><data height=\"5\"><barcode type=\"qr\">1</barcode></data></report>" << "řádek" << "qr";
-        QTest::newRow("bad EAN") << "<report><data height=\"20\"><barcode type=\"ean13\" w=\"40\" h=\"15\">[JKPOV]</barcode></data></report>"
-                                 << "Data" << "EAN-13";
+        QTest::newRow("malformed") << "<report><data height=\"5\"><text>x</data></report>"
+                                   << "řádek 1"
+                                   << "";
+        QTest::newRow("not a template") << "<html/>"
+                                        << "řádek 1"
+                                        << "<report>";
+        QTest::newRow("empty file") << ""
+                                    << "řádek"
+                                    << "šablonu";
+        QTest::newRow("unknown column") << "<report><data height=\"5\"><text "
+                                           "name=\"Memo7\">[frxDBDataset1.\"NENI\"]</text></data></report>"
+                                        << "pás „Data“, objekt Memo7"
+                                        << "NENI";
+        QTest::newRow("unclosed bracket")
+            << "<report><pageHeader height=\"5\"><text>[JKPOV</text></pageHeader></report>"
+            << "Záhlaví stránky"
+            << "]";
+        QTest::newRow("aggregate of a variable")
+            << "<report><summary height=\"5\"><text>[SUM(Page#)]</text></summary></report>"
+            << "Souhrn sestavy"
+            << "SUM";
+        QTest::newRow("bad number") << "<report><data height=\"vysoko\"/></report>"
+                                    << "řádek 1"
+                                    << "vysoko";
+        QTest::newRow("bad barcode kind")
+            << "<report><data height=\"5\"><barcode type=\"qr\">1</barcode></data></report>"
+            << "řádek"
+            << "qr";
+        QTest::newRow("bad EAN") << "<report><data height=\"20\"><barcode type=\"ean13\" w=\"40\" "
+                                    "h=\"15\">[JKPOV]</barcode></data></report>"
+                                 << "Data"
+                                 << "EAN-13";
     }
     void errors() {
         QFETCH(QString, xml);
@@ -268,18 +326,29 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("decoded");
-        QTest::newRow("EAN-13") << "ean13" << "8594001234561" << "EAN-13:8594001234561";
-        QTest::newRow("EAN-13 check digit added") << "ean13" << "859400123456" << "EAN-13:8594001234561";
-        QTest::newRow("EAN-8") << "ean8" << "96385074" << "EAN-8:96385074";
-        QTest::newRow("Code 128") << "code128" << "2147770001" << "CODE-128:2147770001";
+        QTest::newRow("EAN-13") << "ean13"
+                                << "8594001234561"
+                                << "EAN-13:8594001234561";
+        QTest::newRow("EAN-13 check digit added") << "ean13"
+                                                  << "859400123456"
+                                                  << "EAN-13:8594001234561";
+        QTest::newRow("EAN-8") << "ean8"
+                               << "96385074"
+                               << "EAN-8:96385074";
+        QTest::newRow("Code 128") << "code128"
+                                  << "2147770001"
+                                  << "CODE-128:2147770001";
     }
     void barcodesDecode() {
         QFETCH(QString, type);
         QFETCH(QString, value);
         QFETCH(QString, decoded);
-        Template t = parse(QStringLiteral("<report><page width=\"80\" height=\"40\" left=\"5\" top=\"5\" right=\"5\" bottom=\"5\"/>"
-                                          "<title height=\"25\"><barcode x=\"5\" y=\"0\" w=\"60\" h=\"25\" type=\"%1\">%2</barcode></title></report>")
-                              .arg(type, value));
+        Template t = parse(
+            QStringLiteral(
+                "<report><page width=\"80\" height=\"40\" left=\"5\" top=\"5\" right=\"5\" bottom=\"5\"/>"
+                "<title height=\"25\"><barcode x=\"5\" y=\"0\" w=\"60\" h=\"25\" "
+                "type=\"%1\">%2</barcode></title></report>")
+                .arg(type, value));
         Report r;
         r.setTemplate(t);
         const PreparedReport p = r.prepare();
@@ -292,8 +361,7 @@ private slots:
             renderPage(painter, p, 0, QRectF(0, 0, img.width(), img.height()));
         }
         const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-        if (zbar.isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
+        if (zbar.isEmpty()) QSKIP("zbarimg (zbar-tools) is not installed");
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("kod.png"));
         QVERIFY(img.save(png));
@@ -302,8 +370,8 @@ private slots:
         QVERIFY(z.waitForFinished(20000));
         const QString got = QString::fromUtf8(z.readAllStandardOutput()).trimmed();
         // zbar reports an EAN-8 inside a zero-padded EAN-13 number
-        QVERIFY2(got == decoded || (type == QLatin1String("ean8") && got.startsWith(QLatin1String("EAN-13:0000")) &&
-                                    got.contains(value)),
+        QVERIFY2(got == decoded || (type == QLatin1String("ean8") &&
+                                    got.startsWith(QLatin1String("EAN-13:0000")) && got.contains(value)),
                  qPrintable(got));
     }
 
@@ -327,7 +395,8 @@ private slots:
         QProcess fonts;
         fonts.start(QStringLiteral("pdffonts"), {pdf});
         QVERIFY(fonts.waitForFinished(20000));
-        const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 2);
         for (const QString &l : lines.mid(2))
             QVERIFY2(l.contains(QStringLiteral(" yes ")), qPrintable(l)); // embedded
