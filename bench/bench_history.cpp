@@ -30,8 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint && m_grid->model() && m_grid->model()->rowCount() > 0)
-            painted = true;
+        if (e->type() == QEvent::Paint && m_grid->model() && m_grid->model()->rowCount() > 0) painted = true;
         return false;
     }
 
@@ -43,8 +42,7 @@ private:
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
-    if (!port)
-        return 2;
+    if (!port) return 2;
     Db db;
     db.open(settings(port));
     rpt::Report report;
@@ -52,7 +50,9 @@ int main(int argc, char **argv) {
     // (a) the picker on 100,000 active items, then a search by name
     {
         TFnabcen picker(nullptr, report, QStringLiteral("/tmp/"));
-        picker.setList(&db, QStringLiteral("select * from seznam\n where STREDISKO='900'\n and AKTIVNI=\"A\"\n order by nazev;"));
+        picker.setList(
+            &db, QStringLiteral(
+                     "select * from seznam\n where STREDISKO='900'\n and AKTIVNI=\"A\"\n order by nazev;"));
         PaintProbe probe(picker.DBGrid1);
         QElapsedTimer t;
         t.start();
@@ -65,8 +65,8 @@ int main(int argc, char **argv) {
         const int found = picker.list().find(QStringLiteral("NAZEV"), QStringLiteral("číslo 99998"), true);
         picker.DBGrid1->setCurrentIndex(picker.list().index(found, 0));
         picker.DBGrid1->viewport()->repaint();
-        printf("(a) item picker: %d active items painted in %.0f ms; search by a part of the name %.1f ms\n", rows, openMs,
-               double(t.nsecsElapsed()) / 1e6);
+        printf("(a) item picker: %d active items painted in %.0f ms; search by a part of the name %.1f ms\n",
+               rows, openMs, double(t.nsecsElapsed()) / 1e6);
         picker.hide();
     }
 
@@ -74,15 +74,20 @@ int main(int argc, char **argv) {
     if (db.scalar(QStringLiteral("select count(*) from uctenky where JKPOV = 'HIST50K'")).toInt() == 0) {
         printf("creating 50,000 movements of item HIST50K...\n");
         fflush(stdout);
-        db.exec(QStringLiteral("insert into prirad (id, CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, ZUSTATEK, POLOZKA) "
-                               "select 0, CISLODOKLA, '777', 'HIST50K', 'Zboží s historií', 'ks', 5, 10, 50, 5, 'bench' "
-                               "from prijem where STREDISKO = '777' limit 20000"));
+        db.exec(QStringLiteral(
+            "insert into prirad (id, CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, ZUSTATEK, "
+            "POLOZKA) "
+            "select 0, CISLODOKLA, '777', 'HIST50K', 'Zboží s historií', 'ks', 5, 10, 50, 5, 'bench' "
+            "from prijem where STREDISKO = '777' limit 20000"));
         db.exec(QStringLiteral("insert into uctenky (cisuctenky, STREDISKO, DATUM, JKPOV, NAZEV, MNOZ, NC) "
-                               "select id, '777', KDY, 'HIST50K', 'Zboží s historií', 1, 12 from prirad where STREDISKO = '777' limit 20000"));
-        db.exec(QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM, NAZEVPODNI) select CISLODOKLA + 900000000000, '777', "
+                               "select id, '777', KDY, 'HIST50K', 'Zboží s historií', 1, 12 from prirad "
+                               "where STREDISKO = '777' limit 20000"));
+        db.exec(QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM, NAZEVPODNI) select CISLODOKLA "
+                               "+ 900000000000, '777', "
                                "DATUM, NAZEVPODNI from prijem where STREDISKO = '777' limit 10000"));
-        db.exec(QStringLiteral("insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC) select CISLODOKLA, '777', "
-                               "'HIST50K', 'Zboží s historií', 'ks', 2, 10 from dl where CISLODOKLA > 900000000000"));
+        db.exec(QStringLiteral(
+            "insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC) select CISLODOKLA, '777', "
+            "'HIST50K', 'Zboží s historií', 'ks', 2, 10 from dl where CISLODOKLA > 900000000000"));
     }
     {
         TFhisto history(nullptr, db, report, QStringLiteral("/tmp/"));
@@ -101,15 +106,16 @@ int main(int argc, char **argv) {
         history.suiCheckGroup1Click();
         const int all = history.DBGrid1->model()->rowCount();
         std::vector<double> filters;
-        for (QCheckBox *c : {history.CheckPrijem, history.CheckUctenky, history.CheckPrijem, history.CheckUctenky, history.CheckVydej,
-                             history.CheckVydej}) {
+        for (QCheckBox *c : {history.CheckPrijem, history.CheckUctenky, history.CheckPrijem,
+                             history.CheckUctenky, history.CheckVydej, history.CheckVydej}) {
             t.restart();
             c->click();
             history.DBGrid1->viewport()->repaint();
             filters.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::sort(filters.begin(), filters.end());
-        printf("(b) history of %d movements: first paint %.0f ms (target <= 500); filter change median %.0f ms, worst %.0f ms "
+        printf("(b) history of %d movements: first paint %.0f ms (target <= 500); filter change median %.0f "
+               "ms, worst %.0f ms "
                "(target <= 100)\n",
                all, firstPaint, filters[filters.size() / 2], filters.back());
         history.reject();
@@ -124,9 +130,10 @@ int main(int argc, char **argv) {
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
         QProcess p;
         t.restart();
-        p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h127.0.0.1"),
-                                            QStringLiteral("-P%1").arg(port), QStringLiteral("-uroot"), QStringLiteral("prodej"),
-                                            QStringLiteral("-e"), QStringLiteral("call seznam_stav()")});
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+                 QStringLiteral("-h127.0.0.1"), QStringLiteral("-P%1").arg(port), QStringLiteral("-uroot"),
+                 QStringLiteral("prodej"), QStringLiteral("-e"), QStringLiteral("call seznam_stav()")});
         p.waitForFinished(-1);
         client.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -134,6 +141,7 @@ int main(int argc, char **argv) {
     std::sort(client.begin(), client.end());
     const int items = db.scalar(QStringLiteral("select count(*) from seznam")).toInt();
     const int lines = db.scalar(QStringLiteral("select count(*) from prirad")).toInt();
-    printf("(c) call seznam_stav() on %d items and %d lines: median %.0f ms; mariadb client %.0f ms\n", items, lines, ours[1], client[1]);
+    printf("(c) call seznam_stav() on %d items and %d lines: median %.0f ms; mariadb client %.0f ms\n", items,
+           lines, ours[1], client[1]);
     return 0;
 }
