@@ -1,5 +1,5 @@
 #include "app/prij0.h"
-#include "app/receiptprint.h"
+#include "app/printcommand.h"
 #include "common/helpers.h"
 #include "platform/a11y.h"
 #include "receipt/nabadre.h"
@@ -8,22 +8,29 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 
-int main(int argc, char *argv[]) {
-    bool command = false;
-    for (int i = 1; i < argc; ++i)
-        command = command || qstrcmp(argv[i], "--print-receipt") == 0;
-    // commands for automation run without windows; without a display, on the offscreen platform
-    if (command && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+namespace {
+// Commands for automation run without windows; without a display, on the offscreen platform.
+int runCommand(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (command) // only the command's own messages reach stderr
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
-            if (type == QtFatalMsg || type == QtCriticalMsg) fprintf(stderr, "%s\n", qPrintable(msg));
-        });
+    // only the command's own messages reach stderr
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type == QtFatalMsg || type == QtCriticalMsg) fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QGuiApplication app(argc, argv);
+    return printReceiptCommand(QGuiApplication::arguments());
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (isPrintCommand(arguments)) return runCommand(argc, argv);
+
     QApplication app(argc, argv);
-    if (command) return printReceiptCommand(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("prijem"));
     QApplication::setApplicationDisplayName(QStringLiteral("Příjem"));
     QApplication::setOrganizationName(QStringLiteral("prodejna"));
@@ -34,10 +41,11 @@ int main(int argc, char *argv[]) {
     font.setPixelSize(11);
     QApplication::setFont(font);
 
+    // the four windows that live for the whole run
     TForm1 form1(ProgramFolder());
-    TFprijem fprijem(&form1);
+    TFprijem fprijem(&form1, form1.context());
     TFnabadre fnabadre(&form1);
-    TFnabcen fnabcen(&form1, form1.report(), ProgramFolder());
+    TFnabcen fnabcen(&form1, form1.context());
     fprijem.setAddressPicker(&fnabadre);
     fprijem.setItemPicker(&fnabcen);
     form1.setReceiptEditor(&fprijem);

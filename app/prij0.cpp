@@ -5,9 +5,10 @@
 #include "common/helpers.h"
 #include "common/vocabulary.h"
 #include "masterdata/stredi.h"
+#include "platform/busy.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
-#include "platform/searchdialog.h"
+#include "platform/report/output.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -32,12 +34,13 @@ const QString kItemIndex = QStringLiteral("ItemIndex");
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent), m_programFolder(programFolder), m_db(QStringLiteral("prijem")), m_journal(m_db),
+    : QMainWindow(parent), m_ctx(programFolder), m_journal(m_ctx.db()),
       m_formState(PathInFolder(programFolder, kSettingsFile), QStringLiteral("TForm1")) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Příjem"));
     createMenu();
     createLayout();
+    createConnections();
     resize(1033, 686 + menuBar()->sizeHint().height());
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -55,7 +58,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
 TForm1::~TForm1() = default;
 
 bool TForm1::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_db, handler);
+    return guarded(this, &m_ctx.db(), handler);
 }
 
 void TForm1::createMenu() {
@@ -136,7 +139,7 @@ void TForm1::createLayout() {
     DBGrid1 = new QTableView(splitter);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Doklady"));
-    configureGrid(DBGrid1, &m_journal.headers());
+    m_journalGrid = new ListGrid(DBGrid1, &m_journal.headers());
 
     auto *linesPanel = new QGroupBox(QStringLiteral("Řádky dokladu"), splitter);
     linesPanel->setObjectName(QStringLiteral("Panel3"));
@@ -152,8 +155,12 @@ void TForm1::createLayout() {
     splitter->setStretchFactor(0, 28);
     splitter->setStretchFactor(1, 72);
     layout->addWidget(splitter, 1);
+    createStatusPanel(central);
+    setCentralWidget(central);
+}
 
-    // status panel: year, centre, the two filter groups
+// The status panel: year, centre, the two filter groups.
+void TForm1::createStatusPanel(QWidget *central) {
     auto *panel = new QFrame(central);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
@@ -215,9 +222,10 @@ void TForm1::createLayout() {
     row->addWidget(ButtonVpFA);
     row->addWidget(ButtonVpVP);
     row->addStretch(1);
-    layout->addWidget(panel);
-    setCentralWidget(central);
+    central->layout()->addWidget(panel);
+}
 
+void TForm1::createConnections() {
     connect(ButtonDL, &QPushButton::clicked, this, [this] { guard([this] { ButtonDLClick(); }); });
     connect(ButtonFA, &QPushButton::clicked, this, [this] { guard([this] { ButtonFAClick(); }); });
     connect(ButtonVse, &QPushButton::clicked, this, [this] { guard([this] { ButtonVseClick(); }); });
@@ -234,10 +242,25 @@ void TForm1::createLayout() {
                 if (m_syncing || !current.isValid() || current.row() == m_journal.current()) return;
                 guard([this, row = current.row()] { m_journal.setCurrent(row); });
             });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { guard([this, column] { DBGrid1TitleClick(column); }); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
-        if (Opravitdoklad1->isEnabled()) guard([this] { Opravitdoklad1Click(); });
+    // title click: sorted by the column, then "Hledat" with the lines closed meanwhile
+    m_journalGrid->searchOnTitleClick({});
+    m_journalGrid->beforeSearch = [this] { m_journal.suppressLines = true; };
+    m_journalGrid->sortBy = [this](const QString &field) {
+        m_journal.sortBy(field);
+        m_journal.ZQuery1AfterScroll(); // closes the lines while sorted and searched
+        syncGrid();
+    };
+    m_journalGrid->moveTo = [this](int row) {
+        m_journal.setCurrent(row);
+        syncGrid();
+    };
+    m_journalGrid->afterSearch = [this] {
+        m_journal.suppressLines = false;
+        m_journal.ZQuery1AfterScroll();
+    };
+    m_journalGrid->guard = [this](const std::function<void()> &handler) { return guard(handler); };
+    m_journalGrid->onDoubleClick([this] {
+        if (Opravitdoklad1->isEnabled()) Opravitdoklad1Click();
     });
 }
 
@@ -285,26 +308,22 @@ void TForm1::closeEvent(QCloseEvent *event) {
 
 void TForm1::FormShow() {
     guard([this] {
-        m_db.close();
-        const LogOnConfig cfg = LogOnConfig::read(PathInFolder(m_programFolder, kConfigFile));
-        CisloPC = cfg.CisloPC;
-        Stredisko = cfg.Stredisko;
-        prepocitatStav = cfg.prepocitatStav;
-        typprijemky = cfg.typprijemky;
-        hlavniStredisko = cfg.hlavniStredisko;
+        m_ctx.db().close();
+        const LogOnConfig cfg = LogOnConfig::read(PathInFolder(m_ctx.programFolder, kConfigFile));
+        m_ctx.apply(cfg);
         Centrum1->menuAction()->setEnabled(cfg.centreSwitchAllowed());
-        if (!hlavniStredisko.isEmpty())
-            m_catalogueAllowed = Journal::catalogueAllowed(hlavniStredisko, Stredisko);
+        if (!m_ctx.hlavniStredisko.isEmpty())
+            m_catalogueAllowed = Journal::catalogueAllowed(m_ctx.hlavniStredisko, m_ctx.Stredisko);
         updateMenuState();
         if (cfg.versionCheckAtStart() && m_openers.count(Opens::Verze) &&
-            !AlreadyDoneToday(QStringLiteral("prijem"), m_programFolder))
+            !AlreadyDoneToday(QStringLiteral("prijem"), m_ctx.programFolder))
             m_openers[Opens::Verze]();
         if (cfg.versionCheckHidden()) {
             Kontrolanoveverze1->setVisible(false);
             N3->setVisible(false);
         }
-        LabelStredisko->setText(Stredisko);
-        m_db.open(cfg.connection());
+        LabelStredisko->setText(m_ctx.Stredisko);
+        m_ctx.db().open(cfg.connection());
         setPostingFilter(QStringLiteral("DL"));
         setSourceFilter(QStringLiteral("VSE"));
         UdelejSQL();
@@ -313,23 +332,16 @@ void TForm1::FormShow() {
 }
 
 void TForm1::UdelejSQL() {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_journal.stredisko = Stredisko;
+    const CursorScope hourglass(Qt::BusyCursor);
+    m_journal.stredisko = m_ctx.Stredisko;
     m_journal.yearIndex = suiComboBox1->findText(suiComboBox1->currentText(), Qt::MatchFixedString);
     if (m_journal.yearIndex < 0 && suiComboBox1->currentIndex() >= 0 &&
         suiComboBox1->itemText(suiComboBox1->currentIndex()) == suiComboBox1->currentText())
         m_journal.yearIndex = suiComboBox1->currentIndex();
     m_journal.yearText = suiComboBox1->currentText();
     m_appliedYear = m_journal.yearText;
-    try {
-        m_journal.UdelejSQL();
-    } catch (...) {
-        syncGrid();
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    syncGrid();
-    QApplication::restoreOverrideCursor();
+    const auto sync = qScopeGuard([this] { syncGrid(); });
+    m_journal.UdelejSQL();
 }
 
 void TForm1::syncGrid() {
@@ -388,10 +400,7 @@ void TForm1::suiComboBox1Change() {
 }
 
 void TForm1::afterEditor(qint64 number) {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const CursorScope hourglass(Qt::BusyCursor);
     m_journal.refreshAndLocate(number);
     syncGrid();
 }
@@ -405,9 +414,15 @@ void TForm1::Novydoklad1Click() {
 }
 
 void TForm1::Tiskdokladu1Click() {
-    const QVariant number = m_journal.headers().value(m_journal.current(), col::CISLODOKLA);
-    printReceipt(this, m_db, m_report, m_programFolder, typprijemky,
-                 number.isNull() ? QString() : number.toString());
+    const QVariant value = m_journal.headers().value(m_journal.current(), col::CISLODOKLA);
+    const QString number = value.isNull() ? QString() : value.toString();
+    const RowSet rows = m_ctx.db().select(receiptPrintStatement(number));
+    rpt::OutputRequest request;
+    request.templatePath = PathInFolder(m_ctx.programFolder, receiptTemplate(m_ctx.typprijemky));
+    request.data = &rows;
+    request.preview.title = QStringLiteral("Příjemka ") + number;
+    request.preview.fixedPdfName = QStringLiteral("prijem.pdf");
+    rpt::runReportOutput(this, request);
 }
 
 void TForm1::Opravitdoklad1Click() {
@@ -426,35 +441,15 @@ void TForm1::Opravitdoklad1Click() {
 }
 
 void TForm1::DBGrid1TitleClick(int column) {
-    const QList<ColumnSpec> &columns = m_journal.headers().columns();
-    if (column < 0 || column >= columns.size()) return;
-    const QString field = columns.at(column).field;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_journal.suppressLines = true;
-    m_journal.sortBy(field);
-    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
-    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
-    m_journal.ZQuery1AfterScroll(); // closes the lines while sorted and searched
-    syncGrid();
-    QApplication::restoreOverrideCursor();
-    SearchDialog::run(m_journal.headers(), field, m_journal.current(), true, this, [this](int row) {
-        m_journal.setCurrent(row);
-        syncGrid();
-    });
-    m_journal.suppressLines = false;
-    m_journal.ZQuery1AfterScroll();
+    m_journalGrid->titleClick(column);
 }
 
 void TForm1::Stredisko1Click() {
-    const QStringList codes = m_journal.centreCodes();
-    TFvybstredi dialog(this);
-    dialog.setCodes(codes, Stredisko);
-    dialog.exec();
-    Stredisko = dialog.choice();
-    LabelStredisko->setText(Stredisko);
+    m_ctx.Stredisko = TFvybstredi::choose(this, m_journal.centreCodes(), m_ctx.Stredisko);
+    LabelStredisko->setText(m_ctx.Stredisko);
     UdelejSQL();
-    if (!hlavniStredisko.isEmpty()) {
-        m_catalogueAllowed = Journal::catalogueAllowed(hlavniStredisko, Stredisko);
+    if (!m_ctx.hlavniStredisko.isEmpty()) {
+        m_catalogueAllowed = Journal::catalogueAllowed(m_ctx.hlavniStredisko, m_ctx.Stredisko);
         updateMenuState();
     }
 }

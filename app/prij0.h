@@ -1,13 +1,13 @@
 #pragma once
-// The main window "Příjem": the journal of the receipts of the current centre, its filters,
-// the menu that opens every other window, the configuration and the one connection.
+// The main window "Příjem": the journal of the receipts of the current centre, its filters and
+// the menu that opens every other window. It owns the context (the one connection and the
+// configuration) that it hands to the windows it opens.
 
-#include "app/config.h"
 #include "app/journal.h"
-#include "common/database.h"
+#include "common/context.h"
 #include "platform/formstate.h"
 #include "platform/messagebox.h"
-#include "platform/report/engine.h"
+#include "receipt/receipteditor.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -21,16 +21,7 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QGroupBox;
-
-// What the journal needs of the receipt editor: it sets editMode ("N" new, "O" correction) and
-// documentNumber before showing it, and reads documentNumber back afterwards.
-class ReceiptEditorContract {
-public:
-    virtual ~ReceiptEditorContract() = default;
-    QString editMode;
-    qint64 documentNumber = 0;
-    virtual void showModal() = 0;
-};
+class ListGrid;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -52,16 +43,9 @@ public:
     explicit TForm1(const QString &programFolder, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Configuration values and the connection, for the other windows.
-    QString CisloPC;
-    QString Stredisko;
-    QString prepocitatStav;
-    qint16 typprijemky = 0;
-    QString hlavniStredisko;
-    Db &connection() { return m_db; }
+    // The connection and the configuration values, for the windows it opens.
+    AppContext &context() { return m_ctx; }
     Journal &journal() { return m_journal; }
-    rpt::Report &report() { return m_report; }
-    const QString &programFolder() const { return m_programFolder; }
     bool centreSwitchEnabled() const;
     Dotaz dotaz{QStringLiteral("Prodejna příjem")};
 
@@ -106,6 +90,8 @@ protected:
 private:
     void createMenu();
     void createLayout();
+    void createStatusPanel(QWidget *parent);
+    void createConnections();
     void setPostingFilter(const QString &value);
     void setSourceFilter(const QString &value);
     void syncGrid();
@@ -113,12 +99,11 @@ private:
     void afterEditor(qint64 number);
     bool guard(const std::function<void()> &handler);
 
-    QString m_programFolder;
+    AppContext m_ctx;
     QSplitter *m_splitter = nullptr;
-    Db m_db;
+    ListGrid *m_journalGrid = nullptr;
     Journal m_journal;
     FormState m_formState;
-    rpt::Report m_report;
     ReceiptEditorContract *m_editor = nullptr;
     std::map<Opens, std::function<void()>> m_openers;
     std::map<Opens, QAction *> m_items;

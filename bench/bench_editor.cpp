@@ -85,8 +85,8 @@ int main(int argc, char **argv) {
     TForm1 main(dir.path() + QLatin1Char('/'));
     main.show();
     if (!QTest::qWaitForWindowExposed(&main)) return 1;
-    prepareCatalogue(main.connection());
-    TFprijem editor(&main);
+    prepareCatalogue(main.context().db());
+    TFprijem editor(&main, main.context());
 
     std::vector<double> lookups;
     double scanMs = 0;
@@ -140,7 +140,7 @@ int main(int argc, char **argv) {
     printf("(b) 200 lines by scanner input, end to end: %.0f ms (%.1f ms a line)\n", scanMs, scanMs / 200);
 
     // (c) saving 500 lines, against the client with the same statements
-    Db &db = main.connection();
+    Db &db = main.context().db();
     std::vector<double> saves, clients;
     for (int run = 0; run < 3; ++run) {
         ReceiptDocument doc(db, QStringLiteral("99"), kCentre);

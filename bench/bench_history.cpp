@@ -2,7 +2,6 @@
 // the stock procedure on the large data, against the mariadb client. Run through scripts/bench.sh
 // after bench_editor (which creates the 100,000 items of centre 900).
 #include "common/database.h"
-#include "platform/report/engine.h"
 #include "receipt/histo.h"
 #include "receipt/nabcen.h"
 
@@ -43,17 +42,17 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
     if (!port) return 2;
-    Db db;
+    AppContext context(QStringLiteral("/tmp/"));
+    Db &db = context.db();
     db.open(settings(port));
-    rpt::Report report;
+    context.CisloPC = QStringLiteral("98");
 
     // (a) the picker on 100,000 active items, then a search by name
     {
-        TFnabcen picker(nullptr, report, QStringLiteral("/tmp/"));
-        picker.setList(
-            &db, QStringLiteral(
-                     "select * from seznam\n where STREDISKO='900'\n and AKTIVNI=\"A\"\n order by nazev;"));
-        PaintProbe probe(picker.DBGrid1);
+        TFnabcen picker(nullptr, context);
+        picker.setList(QStringLiteral("900"));
+        auto *grid = picker.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        PaintProbe probe(grid);
         QElapsedTimer t;
         t.start();
         picker.show();
@@ -63,8 +62,8 @@ int main(int argc, char **argv) {
         const int rows = picker.list().rowCount();
         t.restart();
         const int found = picker.list().find(QStringLiteral("NAZEV"), QStringLiteral("číslo 99998"), true);
-        picker.DBGrid1->setCurrentIndex(picker.list().index(found, 0));
-        picker.DBGrid1->viewport()->repaint();
+        grid->setCurrentIndex(picker.list().index(found, 0));
+        grid->viewport()->repaint();
         printf("(a) item picker: %d active items painted in %.0f ms; search by a part of the name %.1f ms\n",
                rows, openMs, double(t.nsecsElapsed()) / 1e6);
         picker.hide();
@@ -90,11 +89,11 @@ int main(int argc, char **argv) {
             "'HIST50K', 'Zboží s historií', 'ks', 2, 10 from dl where CISLODOKLA > 900000000000"));
     }
     {
-        TFhisto history(nullptr, db, report, QStringLiteral("/tmp/"));
-        history.workstationNumber = QStringLiteral("98");
-        history.itemCode = QStringLiteral("HIST50K");
-        history.centreCode = QStringLiteral("777");
-        PaintProbe probe(history.DBGrid1);
+        TFhisto history(nullptr, context, QStringLiteral("HIST50K"), QStringLiteral("Zboží s historií"),
+                        QStringLiteral("777"));
+        auto *grid = history.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        auto check = [&](const char *name) { return history.findChild<QCheckBox *>(QLatin1String(name)); };
+        PaintProbe probe(grid);
         QElapsedTimer t;
         t.start();
         history.show();
@@ -102,15 +101,15 @@ int main(int argc, char **argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const double firstPaint = double(t.nsecsElapsed()) / 1e6;
         // with all kinds and no date: every movement
-        history.CheckOdData->setChecked(false);
-        history.suiCheckGroup1Click();
-        const int all = history.DBGrid1->model()->rowCount();
+        if (check("CheckOdData")->isChecked()) check("CheckOdData")->click();
+        const int all = grid->model()->rowCount();
         std::vector<double> filters;
-        for (QCheckBox *c : {history.CheckPrijem, history.CheckUctenky, history.CheckPrijem,
-                             history.CheckUctenky, history.CheckVydej, history.CheckVydej}) {
+        for (const char *name :
+             {"CheckPrijem", "CheckUctenky", "CheckPrijem", "CheckUctenky", "CheckVydej", "CheckVydej"}) {
+            QCheckBox *c = check(name);
             t.restart();
             c->click();
-            history.DBGrid1->viewport()->repaint();
+            grid->viewport()->repaint();
             filters.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::sort(filters.begin(), filters.end());

@@ -3,6 +3,20 @@
 #include <QLocale>
 #include <cmath>
 
+QString plainNumber(double v) {
+    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<double> parseNumber(QString text) {
+    text.remove(QLatin1Char(' '));
+    text.remove(QChar(0x00A0));
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (text.isEmpty()) return 0.0;
+    bool ok = false;
+    const double v = QLocale(QLocale::Czech).toDouble(text, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 QString formatPattern(double value, const QString &pattern) {
     const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
     const QString whole = dot < 0 ? pattern : pattern.left(dot);

@@ -1,5 +1,6 @@
 #include "common/sqltext.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 QString quoted(const QString &value) {
@@ -30,6 +31,43 @@ QString sqlNumber(double value) {
 }
 QString sqlNumber(qint64 value) {
     return QString::number(value);
+}
+
+QString sqlValue(const QVariant &v) {
+    if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QDateTime:
+        return quoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlNumber(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return sqlNumber(v.toLongLong());
+    default:
+        return quoted(v.toString());
+    }
+}
+
+QString likePattern(const QString &value, Like wildcards) {
+    // LIKE reads "\" as its escape character; quoted() then escapes the backslashes once more
+    // for the string literal
+    QString escaped;
+    escaped.reserve(value.size() + 4);
+    for (QChar ch : value) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\')) escaped += QLatin1Char('\\');
+        escaped += ch;
+    }
+    const bool front = wildcards == Like::EndsWith || wildcards == Like::Contains;
+    const bool back = wildcards == Like::StartsWith || wildcards == Like::Contains;
+    return quoted((front ? QStringLiteral("%") : QString()) + escaped + (back ? QStringLiteral("%") : QString()));
 }
 
 QStringList splitScript(const QString &script) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // A text literal in single quotes: inner quotes doubled, backslashes and NULs escaped, so the
 // server reads back exactly the value (the session runs without NO_BACKSLASH_ESCAPES).
@@ -11,6 +12,13 @@ QString quoted(const QString &value);
 // A number as SQL text: decimal point, no grouping.
 QString sqlNumber(double value);
 QString sqlNumber(qint64 value);
+// Any value as SQL text: NULL, a quoted date ("yyyy-MM-dd") or date-time ("yyyy-MM-dd
+// HH:mm:ss"), a bare number, or a quoted text.
+QString sqlValue(const QVariant &value);
+// A quoted LIKE pattern that finds `value` as it stands: "%", "_" and "\" in it match only
+// themselves; `wildcards` puts "%" in front of it, behind it or both.
+enum class Like { Exact, StartsWith, EndsWith, Contains };
+QString likePattern(const QString &value, Like wildcards = Like::Contains);
 
 // A statement assembled from fragments, one per line; sent joined by line breaks.
 class SqlText {

@@ -6,35 +6,44 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFvybstredi::TFvybstredi(QWidget *owner) : QDialog(owner) {
+TFvybstredi::TFvybstredi(QWidget *owner, const QStringList &codes, const QString &current) : QDialog(owner) {
     setObjectName(QStringLiteral("TFvybstredi"));
     setWindowTitle(QStringLiteral("Vyber číslo střediska"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMinimumWidth(120);
-    ComboBox1->setAccessibleName(QStringLiteral("Středisko"));
-    auto *label = new QLabel(QStringLiteral("Středisko"), this);
-    label->setBuddy(ComboBox1);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setDefault(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(ComboBox1, 1);
-    layout->addWidget(ok);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    createLayout();
+    createConnections();
+    m_codes->addItems(codes);
+    m_codes->setCurrentIndex(m_codes->findText(current, Qt::MatchExactly));
+    m_codes->setEditText(current);
 }
 
-void TFvybstredi::setCodes(const QStringList &codes, const QString &current) {
-    ComboBox1->clear();
-    ComboBox1->addItems(codes);
-    const int index = ComboBox1->findText(current, Qt::MatchExactly);
-    ComboBox1->setCurrentIndex(index);
-    ComboBox1->setEditText(current);
+QString TFvybstredi::choose(QWidget *owner, const QStringList &codes, const QString &current) {
+    TFvybstredi dialog(owner, codes, current);
+    dialog.exec();
+    return dialog.choice();
+}
+
+void TFvybstredi::createLayout() {
+    m_codes = new QComboBox(this);
+    m_codes->setObjectName(QStringLiteral("ComboBox1"));
+    m_codes->setEditable(true);
+    m_codes->setInsertPolicy(QComboBox::NoInsert);
+    m_codes->setMinimumWidth(120);
+    m_codes->setAccessibleName(QStringLiteral("Středisko"));
+    auto *label = new QLabel(QStringLiteral("Středisko"), this);
+    label->setBuddy(m_codes);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("Button1"));
+    m_ok->setDefault(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_codes, 1);
+    layout->addWidget(m_ok);
+}
+
+void TFvybstredi::createConnections() {
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString TFvybstredi::choice() const {
-    return ComboBox1->currentText();
+    return m_codes->currentText();
 }

@@ -1,17 +1,25 @@
 #pragma once
-// Centre choice: one editable drop-down box of the centre codes and "OK".
+// "Vyber číslo střediska": the centre choice, one editable drop-down box of the centre codes
+// and "OK". Published for the main window's centre switch.
 
 #include <QDialog>
 
 class QComboBox;
+class QPushButton;
 
 class TFvybstredi : public QDialog {
     Q_OBJECT
 public:
-    explicit TFvybstredi(QWidget *owner);
-    QComboBox *ComboBox1;
+    TFvybstredi(QWidget *owner, const QStringList &codes, const QString &current);
 
-    void setCodes(const QStringList &codes, const QString &current);
-    // The box's text, picked or typed.
+    // Shows the choice modally; the box's text when it closes, picked or typed.
+    static QString choose(QWidget *owner, const QStringList &codes, const QString &current);
     QString choice() const;
+
+private:
+    void createLayout();
+    void createConnections();
+
+    QComboBox *m_codes; // ComboBox1
+    QPushButton *m_ok;  // Button1
 };

@@ -1,10 +1,13 @@
 #include "platform/gridview.h"
 
 #include "common/rowset.h"
+#include "platform/busy.h"
+#include "platform/searchdialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -55,4 +58,70 @@ void configureGrid(QTableView *grid, RecordModel *model) {
     const auto &columns = model->columns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).width > 0) grid->setColumnWidth(i, columns.at(i).width);
+}
+
+ListGrid::ListGrid(QTableView *grid, RecordModel *model) : QObject(grid), m_grid(grid), m_model(model) {
+    configureGrid(grid, model);
+}
+
+int ListGrid::currentRow() const {
+    return m_grid->currentIndex().row();
+}
+
+void ListGrid::setCurrentRow(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const QModelIndex idx = m_model->index(row, std::max(0, m_grid->currentIndex().column()));
+    m_grid->setCurrentIndex(idx);
+    m_grid->scrollTo(idx);
+}
+
+void ListGrid::onDoubleClick(std::function<void()> action) {
+    connect(m_grid, &QTableView::doubleClicked, this, [this, action = std::move(action)] {
+        if (guard)
+            guard(action);
+        else
+            action();
+    });
+}
+
+void ListGrid::searchOnTitleClick(TitleSearch options) {
+    const bool first = !m_search;
+    m_search = options;
+    if (!first) return;
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (guard)
+            guard([this, column] { titleClick(column); });
+        else
+            titleClick(column);
+    });
+}
+
+void ListGrid::titleClick(int column) {
+    if (!m_search || column < 0 || column >= m_model->columns().size()) return;
+    const QString field = m_model->columns().at(column).field;
+    if (beforeSearch) beforeSearch();
+    const auto after = qScopeGuard([this] {
+        if (afterSearch) afterSearch();
+    });
+    if (m_search->sort) {
+        const CursorScope hourglass;
+        if (sortBy) {
+            sortBy(field);
+        } else {
+            const int source = m_model->sourceOfRow(currentRow());
+            m_model->sortByField(field);
+            if (source >= 0) setCurrentRow(m_model->rowOfSource(source));
+        }
+        m_grid->horizontalHeader()->setSortIndicatorShown(true);
+        m_grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+    }
+    SearchDialog::run(
+        *m_model, field, currentRow(), true, m_grid->window(),
+        [this](int row) {
+            if (moveTo)
+                moveTo(row);
+            else
+                setCurrentRow(row);
+        },
+        m_search->at);
 }

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 SearchDialog::SearchDialog(const RecordModel &model, const QString &field, int startRow, QWidget *parent)
@@ -84,22 +83,11 @@ void SearchDialog::search(int from) {
 }
 
 int SearchDialog::run(const RecordModel &model, const QString &field, int startRow, bool partial,
-                      QWidget *parent, const std::function<void(int)> &moved) {
+                      QWidget *parent, const std::function<void(int)> &moved, std::optional<QPoint> at) {
     SearchDialog dlg(model, field, startRow, parent);
     dlg.setPartial(partial);
+    if (at) dlg.move(*at);
     if (moved) connect(&dlg, &SearchDialog::rowFound, &dlg, moved);
-    dlg.exec();
-    return dlg.foundRow();
-}
-
-int SearchDialog::inGrid(QTableView *grid, const RecordModel &model, const QString &field, const QPoint &at) {
-    SearchDialog dlg(model, field, grid->currentIndex().row(), grid->window());
-    dlg.setPartial(true);
-    dlg.move(at);
-    connect(&dlg, &SearchDialog::rowFound, grid, [grid, &model](int row) {
-        grid->setCurrentIndex(model.index(row, 0));
-        grid->scrollTo(model.index(row, 0));
-    });
     dlg.exec();
     return dlg.foundRow();
 }

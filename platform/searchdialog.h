@@ -4,11 +4,13 @@
 // back to where the list stood.
 
 #include <QDialog>
+#include <QPoint>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
 class QLabel;
-class QTableView;
 class RecordModel;
 
 class SearchDialog : public QDialog {
@@ -20,12 +22,11 @@ public:
     bool partial() const;
     int foundRow() const { return m_row; }
 
-    // Shows the dialog modally; returns the row the user accepted, or startRow when cancelled.
+    // Shows the dialog modally (at screen position `at` when given); `moved` follows every row
+    // found. Returns the row the user accepted, or startRow when cancelled.
     static int run(const RecordModel &model, const QString &field, int startRow, bool partial,
-                   QWidget *parent, const std::function<void(int)> &moved = {});
-    // The pickers' search: substring mode, the dialog at screen position `at`, the grid's current
-    // row following every row found.
-    static int inGrid(QTableView *grid, const RecordModel &model, const QString &field, const QPoint &at);
+                   QWidget *parent, const std::function<void(int)> &moved = {},
+                   std::optional<QPoint> at = std::nullopt);
 
 signals:
     // The list should stand on this row now.

@@ -17,18 +17,35 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFhisto::TFhisto(QWidget *owner, Db &db, rpt::Report &report, const QString &programFolder)
-    : QDialog(owner), m_db(db), m_report(report), m_programFolder(programFolder) {
+TFhisto::TFhisto(QWidget *owner, AppContext &context, const QString &itemCode, const QString &itemName,
+                 const QString &centreCode)
+    : QDialog(owner), m_ctx(context), m_itemCode(itemCode), m_centreCode(centreCode) {
     setObjectName(QStringLiteral("TFhisto"));
     setWindowTitle(QStringLiteral("Historie zboží"));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QFont bold = Label1->font();
+    createLayout();
+    createConnections();
+    m_code->setText(itemCode);
+    m_name->setText(itemName);
+    setFixedSize(544, 703);
+}
+
+TFhisto::~TFhisto() = default;
+
+void TFhisto::showHistory(QWidget *owner, AppContext &context, const QString &itemCode,
+                          const QString &itemName, const QString &centreCode) {
+    TFhisto history(owner, context, itemCode, itemName, centreCode);
+    history.exec();
+}
+
+void TFhisto::createLayout() {
+    m_code = new QLabel(this);
+    m_code->setObjectName(QStringLiteral("Label1"));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("Label2"));
+    QFont bold = m_code->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Label2->setFont(bold);
+    m_code->setFont(bold);
+    m_name->setFont(bold);
 
     auto *group = new QGroupBox(QStringLiteral("Doklady"), this);
     group->setObjectName(QStringLiteral("suiCheckGroup1"));
@@ -42,100 +59,99 @@ TFhisto::TFhisto(QWidget *owner, Db &db, rpt::Report &report, const QString &pro
         total->setMinimumWidth(80);
         g->addWidget(c, row, 0);
         g->addWidget(total, row, 1);
-        connect(c, &QCheckBox::clicked, this,
-                [this] { guarded(this, &m_db, [this] { suiCheckGroup1Click(); }); });
         return c;
     };
-    CheckPrijem = kind(QStringLiteral("CheckPrijem"), QStringLiteral("příjem"), 0, LabelPrijem);
-    CheckVydej = kind(QStringLiteral("CheckVydej"), QStringLiteral("výdej, fakturace"), 1, LabelVydej);
-    CheckUctenky = kind(QStringLiteral("CheckUctenky"), QStringLiteral("účtenky"), 2, LabelUctenky);
-    CheckOdData = new QCheckBox(QStringLiteral("od data"), this);
-    CheckOdData->setObjectName(QStringLiteral("CheckOdData"));
-    DateOd = new QDateEdit(this);
-    DateOd->setObjectName(QStringLiteral("DateOd"));
-    DateOd->setAccessibleName(QStringLiteral("od data"));
-    DateOd->setCalendarPopup(true);
-    DateOd->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-    connect(CheckOdData, &QCheckBox::clicked, this,
-            [this] { guarded(this, &m_db, [this] { suiCheckGroup1Click(); }); });
-    connect(DateOd, &QDateEdit::dateChanged, this, [this] {
-        if (!m_building) guarded(this, &m_db, [this] { suiCheckGroup1Click(); });
-    });
+    m_receipts = kind(QStringLiteral("CheckPrijem"), QStringLiteral("příjem"), 0, m_receiptsTotal);
+    m_deliveries = kind(QStringLiteral("CheckVydej"), QStringLiteral("výdej, fakturace"), 1, m_deliveriesTotal);
+    m_tills = kind(QStringLiteral("CheckUctenky"), QStringLiteral("účtenky"), 2, m_tillsTotal);
+    m_fromDate = new QCheckBox(QStringLiteral("od data"), this);
+    m_fromDate->setObjectName(QStringLiteral("CheckOdData"));
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("DateOd"));
+    m_date->setAccessibleName(QStringLiteral("od data"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("d.M.yyyy"));
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(QStringLiteral("Pohyby"));
-    suiButton1 = new QPushButton(QStringLiteral("Tisk"), this);
-    suiButton1->setObjectName(QStringLiteral("suiButton1"));
-    suiButton2 = new QPushButton(QStringLiteral("Zpět"), this);
-    suiButton2->setObjectName(QStringLiteral("suiButton2"));
-    connect(suiButton1, &QPushButton::clicked, this,
-            [this] { guarded(this, &m_db, [this] { suiButton1Click(); }); });
-    connect(suiButton2, &QPushButton::clicked, this, &QDialog::reject);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Pohyby"));
+    m_print = new QPushButton(QStringLiteral("Tisk"), this);
+    m_print->setObjectName(QStringLiteral("suiButton1"));
+    m_back = new QPushButton(QStringLiteral("Zpět"), this);
+    m_back->setObjectName(QStringLiteral("suiButton2"));
 
     auto *top = new QGridLayout;
-    top->addWidget(Label1, 0, 0);
-    top->addWidget(Label2, 1, 0, 1, 2);
+    top->addWidget(m_code, 0, 0);
+    top->addWidget(m_name, 1, 0, 1, 2);
     top->addWidget(group, 2, 0, 2, 1);
-    top->addWidget(CheckOdData, 2, 1);
-    top->addWidget(DateOd, 3, 1);
+    top->addWidget(m_fromDate, 2, 1);
+    top->addWidget(m_date, 3, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(suiButton1);
-    buttons->addWidget(suiButton2);
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_back);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    setFixedSize(544, 703);
 }
 
-TFhisto::~TFhisto() = default;
+void TFhisto::createConnections() {
+    auto filter = [this] { guarded(this, &m_ctx.db(), [this] { suiCheckGroup1Click(); }); };
+    for (QCheckBox *c : {m_receipts, m_deliveries, m_tills, m_fromDate})
+        connect(c, &QCheckBox::clicked, this, filter);
+    connect(m_date, &QDateEdit::dateChanged, this, [this, filter] {
+        if (!m_building) filter();
+    });
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { guarded(this, &m_ctx.db(), [this] { suiButton1Click(); }); });
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+}
 
 void TFhisto::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (!m_history) guarded(this, &m_db, [this] { FormShow(); });
+    if (!m_history) guarded(this, &m_ctx.db(), [this] { FormShow(); });
 }
 
 void TFhisto::FormShow() {
-    m_history = std::make_unique<ItemHistory>(m_db, workstationNumber, itemCode, centreCode);
-    configureGrid(DBGrid1, &m_history->list());
+    m_history = std::make_unique<ItemHistory>(m_ctx.db(), m_ctx.CisloPC, m_itemCode, m_centreCode);
+    configureGrid(m_grid, &m_history->list());
     m_history->build();
-    LabelPrijem->setText(m_history->total(QLatin1Char('P')));
-    LabelVydej->setText(m_history->total(QLatin1Char('V')));
-    LabelUctenky->setText(m_history->total(QLatin1Char('U')));
-    CheckPrijem->setChecked(true);
-    CheckVydej->setChecked(true);
-    CheckUctenky->setChecked(true);
+    m_receiptsTotal->setText(m_history->total(QLatin1Char('P')));
+    m_deliveriesTotal->setText(m_history->total(QLatin1Char('V')));
+    m_tillsTotal->setText(m_history->total(QLatin1Char('U')));
+    m_receipts->setChecked(true);
+    m_deliveries->setChecked(true);
+    m_tills->setChecked(true);
     m_building = true;
-    DateOd->setDate(QDate::currentDate().addDays(-30));
+    m_date->setDate(QDate::currentDate().addDays(-30));
     m_building = false;
     suiCheckGroup1Click();
 }
 
 void TFhisto::suiCheckGroup1Click() {
     if (!m_history) return;
-    m_history->filter(CheckPrijem->isChecked(), CheckVydej->isChecked(), CheckUctenky->isChecked(),
-                      CheckOdData->isChecked(), DateOd->date());
+    m_history->filter(m_receipts->isChecked(), m_deliveries->isChecked(), m_tills->isChecked(),
+                      m_fromDate->isChecked(), m_date->date());
 }
 
 void TFhisto::suiButton1Click() {
     if (!m_history) return;
     rpt::OutputRequest request;
-    request.templatePath = PathInFolder(m_programFolder, QStringLiteral("\\fr3\\his1.fr3"));
+    request.templatePath = PathInFolder(m_ctx.programFolder, QStringLiteral("\\fr3\\his1.fr3"));
     request.data = &m_history->list().rowSet();
-    request.variables = {{QStringLiteral("tex1"), Label1->text()},
-                         {QStringLiteral("tex2"), Label2->text()},
-                         {QStringLiteral("sumP"), LabelPrijem->text()},
-                         {QStringLiteral("sumV"), LabelVydej->text()},
-                         {QStringLiteral("sumU"), LabelUctenky->text()}};
-    request.preview.title = QStringLiteral("Historie ") + itemCode;
-    rpt::runReportOutput(this, m_report, request);
+    request.variables = {{QStringLiteral("tex1"), m_code->text()},
+                         {QStringLiteral("tex2"), m_name->text()},
+                         {QStringLiteral("sumP"), m_receiptsTotal->text()},
+                         {QStringLiteral("sumV"), m_deliveriesTotal->text()},
+                         {QStringLiteral("sumU"), m_tillsTotal->text()}};
+    request.preview.title = QStringLiteral("Historie ") + m_itemCode;
+    rpt::runReportOutput(this, request);
 }
 
 void TFhisto::done(int r) {
-    if (m_history) guarded(this, &m_db, [this] { m_history->drop(); });
+    if (m_history) guarded(this, &m_ctx.db(), [this] { m_history->drop(); });
     QDialog::done(r);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "Historie zboží": the movement history of one item, with totals per kind, filters and print.
+// Published for the catalogue, whose list opens it too.
 
+#include "common/context.h"
 #include "receipt/history.h"
 
 #include <QDialog>
@@ -11,28 +13,18 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
-namespace rpt {
-class Report;
-}
 
 class TFhisto : public QDialog {
     Q_OBJECT
 public:
-    TFhisto(QWidget *owner, Db &db, rpt::Report &report, const QString &programFolder);
+    TFhisto(QWidget *owner, AppContext &context, const QString &itemCode, const QString &itemName,
+            const QString &centreCode);
     ~TFhisto() override;
 
-    QString workstationNumber, itemCode, centreCode;
-    QLabel *Label1, *Label2;                            // item code, item name
-    QCheckBox *CheckPrijem, *CheckVydej, *CheckUctenky; // the "Doklady" group
-    QLabel *LabelPrijem, *LabelVydej, *LabelUctenky;    // totals
-    QCheckBox *CheckOdData;
-    QDateEdit *DateOd;
-    QTableView *DBGrid1;
-    QPushButton *suiButton1, *suiButton2; // Tisk, Zpět
+    // Shows the history of the item of this centre modally; its scratch table is dropped on closing.
+    static void showHistory(QWidget *owner, AppContext &context, const QString &itemCode,
+                            const QString &itemName, const QString &centreCode);
 
-    void FormShow();
-    void suiCheckGroup1Click();
-    void suiButton1Click();
     ItemHistory *history() { return m_history.get(); }
 
 protected:
@@ -40,9 +32,21 @@ protected:
     void done(int r) override;
 
 private:
-    Db &m_db;
-    rpt::Report &m_report;
-    QString m_programFolder;
+    void createLayout();
+    void createConnections();
+    void FormShow();
+    void suiCheckGroup1Click();
+    void suiButton1Click(); // Tisk
+
+    AppContext &m_ctx;
+    QString m_itemCode, m_centreCode;
     std::unique_ptr<ItemHistory> m_history;
     bool m_building = false;
+    QLabel *m_code, *m_name;                               // Label1, Label2
+    QCheckBox *m_receipts, *m_deliveries, *m_tills;        // CheckPrijem, CheckVydej, CheckUctenky
+    QLabel *m_receiptsTotal, *m_deliveriesTotal, *m_tillsTotal; // LabelPrijem, LabelVydej, LabelUctenky
+    QCheckBox *m_fromDate;                                 // CheckOdData
+    QDateEdit *m_date;                                     // DateOd
+    QTableView *m_grid;                                    // DBGrid1
+    QPushButton *m_print, *m_back;                         // suiButton1 "Tisk", suiButton2 "Zpět"
 };

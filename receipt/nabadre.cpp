@@ -2,11 +2,9 @@
 
 #include "common/vocabulary.h"
 #include "platform/gridview.h"
-#include "platform/searchdialog.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -23,40 +21,59 @@ TFnabadre::TFnabadre(QWidget *owner) : QDialog(owner) {
         {col::PSC, QStringLiteral("PSČ"), 50},
         {col::POSTA, QStringLiteral("Pošta"), 150},
     });
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleName(QStringLiteral("Adresy"));
-    configureGrid(DBGrid1, &m_list);
-    suitempButton1 = new QPushButton(QStringLiteral("Převzít"), this);
-    suitempButton1->setObjectName(QStringLiteral("suitempButton1"));
-    suitempButton2 = new QPushButton(QStringLiteral("Zpět"), this);
-    suitempButton2->setObjectName(QStringLiteral("suitempButton2"));
+    createLayout();
+    createConnections();
+    resize(556, 605);
+}
+
+void TFnabadre::createLayout() {
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Adresy"));
+    m_listGrid = new ListGrid(m_grid, &m_list);
+    m_take = new QPushButton(QStringLiteral("Převzít"), this);
+    m_take->setObjectName(QStringLiteral("suitempButton1"));
+    m_back = new QPushButton(QStringLiteral("Zpět"), this);
+    m_back->setObjectName(QStringLiteral("suitempButton2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(suitempButton1);
-    buttons->addWidget(suitempButton2);
+    buttons->addWidget(m_take);
+    buttons->addWidget(m_back);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    resize(556, 605);
+}
 
+void TFnabadre::createConnections() {
+    // the search sorts by the clicked column first; "Hledat" stands beside the list
+    m_listGrid->searchOnTitleClick({true, QPoint(600, 200)});
+    m_listGrid->beforeSearch = [this] { m_keys.setActive(false); };
+    m_listGrid->afterSearch = [this] { m_keys.setActive(true); };
+    m_listGrid->onDoubleClick([this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Return), [this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_F3),
-               [this] { suitempDBGrid1TitleClick(m_list.columnOf(col::NAZEVPODNI)); });
-    connect(suitempButton1, &QPushButton::clicked, this, &TFnabadre::suitempButton1Click);
-    connect(suitempButton2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TFnabadre::suitempButton1Click);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TFnabadre::suitempDBGrid1TitleClick);
+               [this] { m_listGrid->titleClick(m_list.columnOf(col::NAZEVPODNI)); });
+    connect(m_take, &QPushButton::clicked, this, &TFnabadre::suitempButton1Click);
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFnabadre::setList(RowSet rows) {
     m_list.setRowSet(std::move(rows));
-    if (m_list.rowCount() > 0) DBGrid1->setCurrentIndex(m_list.index(0, 0));
+    if (m_list.rowCount() > 0) m_listGrid->setCurrentRow(0);
 }
 
 int TFnabadre::currentRow() const {
-    return DBGrid1->currentIndex().row();
+    return m_listGrid->currentRow();
+}
+
+std::optional<Address> TFnabadre::pick() {
+    Tag = 0;
+    exec();
+    const int row = currentRow();
+    if (Tag <= 0 || row < 0) return std::nullopt;
+    auto text = [&](const QString &c) { return m_list.value(row, c).toString(); };
+    return Address{text(col::ICO),        text(col::NAZEVPODNI), text(col::SIDLO),
+                   text(col::ULICECISLO), text(col::PSC),        text(col::POSTA)};
 }
 
 void TFnabadre::showEvent(QShowEvent *event) {
@@ -65,7 +82,7 @@ void TFnabadre::showEvent(QShowEvent *event) {
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().left(), screen->availableGeometry().top() + 100);
     m_keys.setActive(true);
-    DBGrid1->setFocus();
+    m_grid->setFocus();
 }
 
 void TFnabadre::done(int r) {
@@ -76,17 +93,4 @@ void TFnabadre::done(int r) {
 void TFnabadre::suitempButton1Click() {
     Tag = 1;
     accept();
-}
-
-void TFnabadre::suitempDBGrid1TitleClick(int column) {
-    if (column < 0 || column >= m_list.columns().size()) return;
-    m_keys.setActive(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString field = m_list.columns().at(column).field;
-    const int source = m_list.sourceOfRow(currentRow());
-    m_list.sortByField(field);
-    if (source >= 0) DBGrid1->setCurrentIndex(m_list.index(m_list.rowOfSource(source), 0));
-    QApplication::restoreOverrideCursor();
-    SearchDialog::inGrid(DBGrid1, m_list, field, QPoint(600, 200));
-    m_keys.setActive(true);
 }

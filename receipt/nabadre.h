@@ -1,39 +1,49 @@
 #pragma once
-// "Adresář": the address picker. Whoever shows it sets Tag to 0 first; "Převzít" (Enter,
-// double click) sets it to 1. Afterwards the list stands on the chosen address. The list's sort
-// stays for later showings.
+// "Adresář": the address picker. It shows the address list the caller gives it; "Převzít"
+// (Enter, double click) takes the address under the cursor, "Zpět" leaves without one. The
+// list's sort stays for later showings. Published for other subsystems that pick a partner.
 
 #include "common/rowset.h"
 #include "platform/hotkeys.h"
 
 #include <QDialog>
+#include <optional>
 
+class ListGrid;
 class QPushButton;
 class QTableView;
+
+struct Address {
+    QString ico, nazevpodni, sidlo, ulicecislo, psc, posta;
+};
 
 class TFnabadre : public QDialog {
     Q_OBJECT
 public:
     explicit TFnabadre(QWidget *owner);
 
-    int Tag = 0; // result indicator
-    QTableView *DBGrid1;
-    QPushButton *suitempButton1, *suitempButton2; // Převzít, Zpět
-
-    // The address list, opened by the caller ("select * from adresar order by ico").
+    // The address list, read by the caller ("select * from adresar order by ico").
     void setList(RowSet rows);
-    RecordModel &list() { return m_list; }
-    int currentRow() const;
-    HotKeys &keys() { return m_keys; }
+    // Shows the picker modally; the address taken, or nullopt after "Zpět".
+    std::optional<Address> pick();
 
-    void suitempButton1Click();
-    void suitempDBGrid1TitleClick(int column);
+    const RecordModel &list() const { return m_list; }
+    int currentRow() const;
+    bool keysActive() const { return m_keys.isActive(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int r) override;
 
 private:
+    void createLayout();
+    void createConnections();
+    void suitempButton1Click(); // Převzít
+
+    int Tag = 0; // 1 after "Převzít"
     RecordModel m_list;
     HotKeys m_keys;
+    QTableView *m_grid;             // DBGrid1
+    ListGrid *m_listGrid;
+    QPushButton *m_take, *m_back;   // suitempButton1 "Převzít", suitempButton2 "Zpět"
 };

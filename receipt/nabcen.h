@@ -1,59 +1,61 @@
 #pragma once
-// "Zboží": the item picker. The caller sets Tag to 0 (or -1: recompute stock first);
-// "Převzít" (Enter, double click) sets it to 1 and the list stands on the chosen item.
+// "Zboží": the item picker of line entry. Its list (the active items of the centre) opens when
+// it is first shown for a receipt and stays, with its row, until the receipt closes.
+// "Převzít" (Enter, double click) takes the item under the cursor; "Historie" shows its
+// movements; "Přepočítat stav" recomputes the stock first.
 
-#include "common/database.h"
+#include "common/context.h"
 #include "common/rowset.h"
 #include "platform/hotkeys.h"
+#include "receipt/itemlist.h"
 
 #include <QDialog>
+#include <memory>
+#include <optional>
 
+class ListGrid;
 class QCheckBox;
 class QPushButton;
 class QTableView;
-namespace rpt {
-class Report;
-}
 
 class TFnabcen : public QDialog {
     Q_OBJECT
 public:
-    TFnabcen(QWidget *owner, rpt::Report &report, const QString &programFolder);
+    TFnabcen(QWidget *owner, AppContext &context);
 
-    int Tag = 0;
-    QString workstationNumber;
-    QTableView *DBGrid1;
-    QPushButton *suitempButton1, *suitempButton2, *suiButton1,
-        *suiButton2;         // Převzít, Zpět, Přepočítat stav, Historie
-    QCheckBox *suiCheckBox1; // zobrazit NC
-
-    // The list's statement and connection, set by the receipt editor; the list opens on the
-    // next showing and stays open with its current row until closeList().
-    void setList(Db *db, const QString &statement);
+    // The list of this centre's items, opened at the next showing; closeList() forgets it.
+    void setList(const QString &stredisko);
     void closeList();
     bool isListOpen() const { return m_list.isOpen(); }
-    RecordModel &list() { return m_list; }
+    // Shows the picker modally, recomputing the stock first when asked; the code of the item
+    // taken, or nullopt after "Zpět" or Esc.
+    std::optional<QString> pick(bool recomputeStockFirst);
+
+    const RecordModel &list() const { return m_list; }
     int currentRow() const;
     QString currentCode() const;
-    HotKeys &keys() { return m_keys; }
-
-    void suitempButton1Click();
-    void suiCheckBox1Click();
-    void suiButton1Click(); // stock
-    void suiButton2Click(); // history
-    void suitempDBGrid1TitleClick(int column);
+    bool keysActive() const { return m_keys.isActive(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int r) override;
 
 private:
+    void createLayout();
+    void createConnections();
     void openList();
+    void suitempButton1Click(); // Převzít
+    void suiCheckBox1Click();   // zobrazit NC
+    void suiButton1Click();     // Přepočítat stav
+    void suiButton2Click();     // Historie
 
-    Db *m_db = nullptr;
-    QString m_statement;
+    AppContext &m_ctx;
+    int Tag = 0; // -1: recompute stock when shown; 1 after "Převzít"
+    std::unique_ptr<ItemList> m_items;
     RecordModel m_list;
     HotKeys m_keys;
-    rpt::Report &m_report;
-    QString m_programFolder;
+    QTableView *m_grid; // DBGrid1
+    ListGrid *m_listGrid;
+    QPushButton *m_take, *m_back, *m_stock, *m_history; // suitempButton1, suitempButton2, suiButton1, suiButton2
+    QCheckBox *m_showNc;                                 // suiCheckBox1 "zobrazit NC"
 };

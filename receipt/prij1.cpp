@@ -3,11 +3,10 @@
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
 
-#include "app/ppracuji.h"
 #include "common/helpers.h"
 #include "common/numfmt.h"
-#include "common/sqltext.h"
 #include "common/vocabulary.h"
+#include "platform/busy.h"
 #include "platform/enterastab.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
@@ -43,29 +42,18 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     return b;
 }
 
-// Numbers typed the Czech way (decimal comma; a full stop is accepted too, spaces ignored).
-std::optional<double> parseNumber(QString text) {
-    text.remove(QLatin1Char(' '));
-    text.remove(QChar(0x00A0));
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (text.isEmpty()) return 0.0;
-    bool ok = false;
-    const double v = QLocale(QLocale::Czech).toDouble(text, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-QString plain(double v) {
-    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 } // namespace
 
-TFprijem::TFprijem(TForm1 *main) : QDialog(main), m_main(main) {
+TFprijem::TFprijem(QWidget *owner, AppContext &context) : QDialog(owner), m_ctx(context) {
     setObjectName(QStringLiteral("TFprijem"));
     setWindowTitle(QStringLiteral("Příjem zboží"));
     createLayout();
+    createConnections();
     setFixedSize(901, 539);
     new EnterAsTab(this);
+}
 
+void TFprijem::createConnections() {
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_P), [this] { suitempButton2->click(); });
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_O), [this] { suitempButtonOpravit->click(); });
     m_headerKeys.add(QKeyCombination(Qt::Key_F3), [this] { suitempButton8->click(); });
@@ -106,11 +94,31 @@ TFprijem::~TFprijem() {
 }
 
 bool TFprijem::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_main->connection(), handler);
+    return guarded(this, &m_ctx.db(), handler);
 }
 
 void TFprijem::createLayout() {
-    // header panel
+    QWidget *header = createHeader();
+    QWidget *middle = createLines();
+    createLinePanel();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(header);
+    layout->addWidget(middle, 1);
+    layout->addWidget(PanelRadek);
+
+    // tab order: the header in its order, then the line panel in its order
+    setTabOrder(DBDateEdit1, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit3);
+    setTabOrder(DBEdit3, DBEdit4);
+    setTabOrder(DBEdit4, DBEdit8);
+    setTabOrder(Edit1, DBEdit5);
+    setTabOrder(DBEdit5, DBEdit6);
+    setTabOrder(DBEdit6, Button4);
+    setTabOrder(Button4, suitempButton5);
+}
+
+QWidget *TFprijem::createHeader() {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("Panel1"));
     auto *hg = new QGridLayout(header);
@@ -165,8 +173,10 @@ void TFprijem::createLayout() {
     hg->addWidget(suitempButton10, 5, 6);
     hg->setColumnStretch(3, 1);
     hg->setColumnMinimumWidth(4, 20);
+    return header;
+}
 
-    // lines
+QWidget *TFprijem::createLines() {
     auto *middle = new QWidget(this);
     auto *mh = new QHBoxLayout(middle);
     mh->setContentsMargins(6, 0, 6, 0);
@@ -184,8 +194,10 @@ void TFprijem::createLayout() {
     buttons->addStretch(1);
     mh->addWidget(DBGrid1, 1);
     mh->addLayout(buttons);
+    return middle;
+}
 
-    // line panel
+void TFprijem::createLinePanel() {
     PanelRadek = new QWidget(this);
     PanelRadek->setObjectName(QStringLiteral("PanelRadek"));
     auto *lg = new QGridLayout(PanelRadek);
@@ -255,22 +267,6 @@ void TFprijem::createLayout() {
     lg->addWidget(suiButton2, 4, 5);
     lg->addWidget(suiButton3, 4, 6);
     PanelRadek->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(header);
-    layout->addWidget(middle, 1);
-    layout->addWidget(PanelRadek);
-
-    // tab order: the header in its order, then the line panel in its order
-    setTabOrder(DBDateEdit1, DBEdit1);
-    setTabOrder(DBEdit1, DBEdit3);
-    setTabOrder(DBEdit3, DBEdit4);
-    setTabOrder(DBEdit4, DBEdit8);
-    setTabOrder(Edit1, DBEdit5);
-    setTabOrder(DBEdit5, DBEdit6);
-    setTabOrder(DBEdit6, Button4);
-    setTabOrder(Button4, suitempButton5);
 }
 
 void TFprijem::setHeaderMode(bool header) {
@@ -279,7 +275,7 @@ void TFprijem::setHeaderMode(bool header) {
 }
 
 void TFprijem::showModal() {
-    m_doc = std::make_unique<ReceiptDocument>(m_main->connection(), m_main->CisloPC, m_main->Stredisko);
+    m_doc = std::make_unique<ReceiptDocument>(m_ctx.db(), m_ctx.CisloPC, m_ctx.Stredisko);
     DBGrid1->setModel(nullptr);
     configureGrid(DBGrid1, &m_doc->lines());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -298,10 +294,7 @@ void TFprijem::FormShow() {
     setHeaderMode(true);
     // "Založení karty" and "OpK" follow the main-centre rule once the catalogue window exists;
     // until then they stay disabled
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const CursorScope hourglass;
     if (editMode == QLatin1String("O"))
         m_doc->PripravOprava(documentNumber);
     else
@@ -320,11 +313,7 @@ void TFprijem::FormShow() {
         if (m_itemPicker) {
             // the picker opens its list when it is first shown
             m_itemPicker->closeList();
-            m_itemPicker->setList(&m_main->connection(),
-                                  SqlText{QStringLiteral("select * from seznam"),
-                                          QStringLiteral(" where STREDISKO=") + quoted(m_main->Stredisko),
-                                          QStringLiteral(" and AKTIVNI=\"A\""),
-                                          QStringLiteral(" order by nazev;")});
+            m_itemPicker->setList(m_ctx.Stredisko);
         }
     }
     DBDateEdit1->setFocus();
@@ -357,12 +346,9 @@ void TFprijem::suitempButton3Click() {
             if (w->m_lineMode) w->m_lineKeys.setActive(true);
         }
     } on{this};
-    m_itemPicker->workstationNumber = m_main->CisloPC;
-    m_itemPicker->Tag = m_main->prepocitatStav == QLatin1String("A") ? -1 : 0;
-    m_itemPicker->exec();
-    if (m_itemPicker->Tag > 0 && !m_itemPicker->currentCode().isEmpty()) {
+    if (const std::optional<QString> code = m_itemPicker->pick(m_ctx.recomputeStockFirst())) {
         // as if typed: leaving the entry field runs the lookup
-        Edit1->setText(m_itemPicker->currentCode());
+        Edit1->setText(*code);
         Edit1->setFocus();
         // the window may not be active again yet, so the lookup is run here, not by a focus change
         m_checking = true;
@@ -390,15 +376,14 @@ void TFprijem::suitempButton8Click() {
         TFprijem *w;
         ~On() { w->m_headerKeys.setActive(true); }
     } on{this};
-    m_addressPicker->Tag = 0;
-    m_addressPicker->exec();
-    if (m_addressPicker->Tag > 0 && m_addressPicker->currentRow() >= 0) {
-        const RecordModel &list = m_addressPicker->list();
-        const int row = m_addressPicker->currentRow();
+    if (const std::optional<Address> a = m_addressPicker->pick()) {
         readHeaderFields();
-        for (const QString &c :
-             {col::ICO, col::NAZEVPODNI, col::SIDLO, col::ULICECISLO, col::PSC, col::POSTA})
-            m_doc->setHeader(c, list.value(row, c).toString());
+        m_doc->setHeader(col::ICO, a->ico);
+        m_doc->setHeader(col::NAZEVPODNI, a->nazevpodni);
+        m_doc->setHeader(col::SIDLO, a->sidlo);
+        m_doc->setHeader(col::ULICECISLO, a->ulicecislo);
+        m_doc->setHeader(col::PSC, a->psc);
+        m_doc->setHeader(col::POSTA, a->posta);
         DBEdit1->setText(m_doc->header(col::ICO).toString());
         DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
         DBEdit3->setText(m_doc->header(col::SIDLO).toString());
@@ -429,7 +414,7 @@ void TFprijem::showLine() {
     DBEditNazev->setText(m_line.nazev);
     DBEditMJ->setText(m_line.mj);
     DBEdit5->setText(m_line.mnoz == 0 && m_line.isNew && m_line.jkpov.isEmpty() ? QString()
-                                                                                : plain(m_line.mnoz));
+                                                                                : plainNumber(m_line.mnoz));
     DBEdit6->setText(formatPattern(m_line.nc, fmt::money));
     DBEdit7->setText(formatPattern(m_line.cenar, fmt::money));
     DBEditEAN->setText(m_line.ean);
@@ -600,7 +585,7 @@ void TFprijem::Edit1Exit() {
     m_pc = r.pc;
     m_pcsd = r.pcsd;
     showLine();
-    if (r.quantity) DBEdit5->setText(plain(*r.quantity));
+    if (r.quantity) DBEdit5->setText(plainNumber(*r.quantity));
     showPrices();
     DBEdit5->setFocus();
     DBEdit5->selectAll();
@@ -609,7 +594,7 @@ void TFprijem::Edit1Exit() {
 bool TFprijem::DBEdit5Exit(QWidget *to) {
     if (!readNumbers()) return false;
     m_doc->roundLine(m_line);
-    DBEdit5->setText(plain(m_line.mnoz));
+    DBEdit5->setText(plainNumber(m_line.mnoz));
     DBEdit6->setText(formatPattern(m_line.nc, fmt::money));
     if (to == suitempButton3 || to == suitempButton5 || to == suitempButton10) return true;
     showPrices();

@@ -2,9 +2,11 @@
 // "Příjem zboží": the receipt editor. Header fields, the line grid with its buttons and the line
 // panel; the rules and statements live in ReceiptDocument.
 
-#include "app/prij0.h"
+#include "common/context.h"
 #include "platform/hotkeys.h"
+#include "platform/messagebox.h"
 #include "receipt/receiptdoc.h"
+#include "receipt/receipteditor.h"
 
 #include <QDialog>
 
@@ -20,7 +22,9 @@ class QWidget;
 class TFprijem : public QDialog, public ReceiptEditorContract {
     Q_OBJECT
 public:
-    explicit TFprijem(TForm1 *main);
+    // The editor needs the connection, the workstation number, the current centre and the
+    // stock-recompute switch of the context.
+    TFprijem(QWidget *owner, AppContext &context);
     ~TFprijem() override;
 
     // The journal's contract: editMode and documentNumber are set, then the editor is shown.
@@ -74,6 +78,10 @@ protected:
 
 private:
     void createLayout();
+    QWidget *createHeader();
+    QWidget *createLines();
+    void createLinePanel();
+    void createConnections();
     void setHeaderMode(bool header);
     void showLine();
     void showPrices();
@@ -83,7 +91,7 @@ private:
     bool guard(const std::function<void()> &handler);
     void readHeaderFields();
 
-    TForm1 *m_main;
+    AppContext &m_ctx;
     TFnabadre *m_addressPicker = nullptr;
     TFnabcen *m_itemPicker = nullptr;
     std::unique_ptr<ReceiptDocument> m_doc;

@@ -6,37 +6,10 @@
 #include "common/vocabulary.h"
 
 namespace {
-QString sqlValue(const QVariant &v) {
-    if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
-    switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        return quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-    case QMetaType::QDateTime:
-        return quoted(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlNumber(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return sqlNumber(v.toLongLong());
-    default:
-        return quoted(v.toString());
-    }
-}
-
 // A text in single quotes as the messages show it.
 QString shownQuoted(const QString &s) {
     return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
-}
-
-// The shortest plain decimal form with a decimal comma: 12.5 shows as 12,5.
-QString plainNumber(double v) {
-    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 const QString kActive = QStringLiteral(" and AKTIVNI=\"A\"");
@@ -51,7 +24,7 @@ QString polozkaKey(const QString &cisloPC, const QDateTime &t) {
 }
 
 ReceiptDocument::ReceiptDocument(Db &db, const QString &cisloPC, const QString &stredisko)
-    : m_db(db), m_ws(cisloPC), m_stredisko(stredisko) {
+    : m_db(db), m_ws(cisloPC), m_stredisko(stredisko), m_header(db, scratchTable(cisloPC, tbl::prijem)) {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     m_lines.setColumns({
         {col::JKPOV, QStringLiteral("JKP"), 100},
@@ -65,21 +38,19 @@ ReceiptDocument::ReceiptDocument(Db &db, const QString &cisloPC, const QString &
 }
 
 QString ReceiptDocument::headerTable() const {
-    return scratchTable(m_ws, QStringLiteral("prijem"));
+    return m_header.table();
 }
 QString ReceiptDocument::linesTable() const {
-    return scratchTable(m_ws, QStringLiteral("prirad"));
+    return scratchTable(m_ws, tbl::prirad);
 }
 
 void ReceiptDocument::PripravNovy(const QDateTime &now) {
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + headerTable());
-    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
-              QStringLiteral(" ENGINE=MyISAM (select * from prijem LIMIT 0,0)"));
     // the new header row: this centre, today (the date part is what the column keeps)
-    m_db.exec(QStringLiteral("INSERT INTO ") + headerTable() +
-              QStringLiteral(" SET CISLODOKLA = 0, STREDISKO = ") + quoted(m_stredisko) +
-              QStringLiteral(", DATUM = ") + sqlValue(now.date()));
-    readHeader();
+    m_header.create(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
+                            QStringLiteral(" ENGINE=MyISAM (select * from prijem LIMIT 0,0)")},
+                    SqlText{QStringLiteral("INSERT INTO ") + headerTable() +
+                            QStringLiteral(" SET CISLODOKLA = 0, STREDISKO = ") + quoted(m_stredisko) +
+                            QStringLiteral(", DATUM = ") + sqlValue(now.date())});
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + linesTable());
     m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + linesTable() +
               QStringLiteral(" ENGINE=MyISAM (select * from prirad LIMIT 0,0)"));
@@ -87,12 +58,10 @@ void ReceiptDocument::PripravNovy(const QDateTime &now) {
 }
 
 void ReceiptDocument::PripravOprava(qint64 number) {
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + headerTable());
-    m_db.exec(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
-                          QStringLiteral(" ENGINE=MyISAM"),
-                      QStringLiteral("(select * from prijem WHERE cislodokla = ") + sqlNumber(number) +
-                          QStringLiteral(")")});
-    readHeader();
+    m_header.create(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
+                                QStringLiteral(" ENGINE=MyISAM"),
+                            QStringLiteral("(select * from prijem WHERE cislodokla = ") + sqlNumber(number) +
+                                QStringLiteral(")")});
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + linesTable());
     m_db.exec(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + linesTable() +
                           QStringLiteral(" ENGINE=MyISAM"),
@@ -122,29 +91,20 @@ void ReceiptDocument::nactiCiselniky(const std::function<void(const QString &)> 
     }
 }
 
-void ReceiptDocument::readHeader() {
-    m_header = m_db.select(QStringLiteral("select * from ") + headerTable());
-}
-
 QVariant ReceiptDocument::header(const QString &column) const {
-    return m_header.value(0, column);
+    return m_header.value(column);
 }
 
 void ReceiptDocument::setHeader(const QString &column, const QVariant &value) {
-    const int f = m_header.fieldIndex(column);
-    if (f >= 0 && !m_header.rows.empty()) m_header.rows[0][size_t(f)] = value;
+    m_header.setValue(column, value);
 }
 
 void ReceiptDocument::postHeader() {
-    QStringList sets;
-    for (const QString &c : {col::STREDISKO, col::DATUM, col::CIDODODAV, col::ICO, col::NAZEVPODNI,
-                             col::SIDLO, col::ULICECISLO, col::PSC, col::POSTA, col::VNITRO}) {
-        const QVariant v = header(c);
-        sets << c + QStringLiteral(" = ") +
-                    (v.isNull() && c != col::DATUM ? QStringLiteral("''") : sqlValue(v));
-    }
-    m_db.exec(QStringLiteral("UPDATE ") + headerTable() + QStringLiteral(" SET ") +
-              sets.join(QStringLiteral(", ")));
+    const QStringList columns{col::STREDISKO, col::DATUM,      col::CIDODODAV, col::ICO,   col::NAZEVPODNI,
+                              col::SIDLO,     col::ULICECISLO, col::PSC,       col::POSTA, col::VNITRO};
+    for (const QString &c : columns)
+        if (c != col::DATUM && header(c).isNull()) setHeader(c, QString(QLatin1String("")));
+    m_header.post(columns);
 }
 
 std::optional<Refusal> ReceiptDocument::checkIco(const QString &ico) {
@@ -238,11 +198,8 @@ ItemLookup ReceiptDocument::lookup(const QString &entryText, ReceiptLine &l) {
     if (const qsizetype at = r.mapped.indexOf(marker); at >= 0) {
         code = r.mapped.mid(at + 2).left(20);
         // the text before the marker is the quantity ("1" when the marker stands first)
-        QString prefix = at == 0 ? QStringLiteral("1") : r.mapped.left(at);
-        prefix.replace(QLatin1Char('.'), QLatin1Char(','));
-        bool ok = false;
-        const double q = QLocale(QLocale::Czech).toDouble(prefix.trimmed(), &ok);
-        if (ok && q != 0) r.quantity = q;
+        const auto q = parseNumber(at == 0 ? QStringLiteral("1") : r.mapped.left(at));
+        if (q && *q != 0) r.quantity = *q;
     }
     if (code.size() >= 1 && code.size() <= 4) {
         bool ok = false;
@@ -384,15 +341,16 @@ qint64 ReceiptDocument::nextNumber(const QDate &datum) {
     return highest.isValid() ? highest.toLongLong() + 1 : base + 1;
 }
 
-std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &documentNumber) {
-    setHeader(col::VNITRO, header(col::ICO).toString().size() < 4 ? 1 : 0);
-    postHeader();
-    const QDate datum = header(col::DATUM).toDate();
+std::optional<Refusal> ReceiptDocument::checkClosedPeriod(const QDate &datum) {
     const QVariant closed = m_db.scalar(QStringLiteral("select uzavreneuo from prodej"));
     const QString closedText = closed.isValid() ? closed.toString() : QString();
     if (!(closedText < datum.toString(QStringLiteral("yyyyMM"))))
         return Refusal{
             QStringLiteral("Datum DPH je v již uzavřeném ÚO!"), Focus::Date, {QStringLiteral("Zpět")}};
+    return std::nullopt;
+}
+
+std::optional<Refusal> ReceiptDocument::checkSigns() const {
     int sign = 0;
     for (int r = 0; r < m_lines.rowCount(); ++r) {
         const double q = m_lines.value(r, col::MNOZ).toDouble();
@@ -405,6 +363,10 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
         else if (q < 0)
             sign = -1;
     }
+    return std::nullopt;
+}
+
+std::optional<Refusal> ReceiptDocument::checkReturnsOnce() {
     const RowSet twice =
         m_db.select(SqlText{QStringLiteral("select jkpov,count(*) as pocet from ") + linesTable(),
                             QStringLiteral(" where mnoz<0 group by jkpov;")});
@@ -415,15 +377,28 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
                                QStringLiteral("x !"),
                            Focus::None,
                            {QStringLiteral("Zpět")}};
+    return std::nullopt;
+}
 
-    const QString inserts = QStringLiteral("insert into prijem select * from ") + headerTable() +
-                            QStringLiteral(";\ninsert into prirad select * from ") + linesTable() +
-                            QStringLiteral(";\nCOMMIT;");
+QStringList ReceiptDocument::moveStatements() const {
+    return {QStringLiteral("insert into prijem select * from ") + headerTable(),
+            QStringLiteral("insert into prirad select * from ") + linesTable()};
+}
+
+std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &documentNumber) {
+    setHeader(col::VNITRO, header(col::ICO).toString().size() < 4 ? 1 : 0);
+    postHeader();
+    const QDate datum = header(col::DATUM).toDate();
+    if (auto r = checkClosedPeriod(datum)) return r;
+    if (auto r = checkSigns()) return r;
+    if (auto r = checkReturnsOnce()) return r;
+
     if (editMode != QLatin1String("N")) {
-        m_db.runScript(QStringLiteral("START TRANSACTION;\nDELETE from prijem WHERE cislodokla = ") +
-                       sqlNumber(documentNumber) +
-                       QStringLiteral(";\nDELETE from prirad WHERE cislodokla = ") +
-                       sqlNumber(documentNumber) + QStringLiteral(";\n") + inserts);
+        m_header.writeBack(QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") +
+                                           sqlNumber(documentNumber),
+                                       QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
+                                           sqlNumber(documentNumber)} +
+                           moveStatements());
         return std::nullopt;
     }
     if (!numberBase(datum, m_stredisko))
@@ -431,35 +406,35 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
             QStringLiteral("Středisko „%1“ nemá číselný kód, doklad nelze očíslovat.").arg(m_stredisko),
             Focus::None,
             {QStringLiteral("Zpět")}};
-    // Workstations of one centre take numbers one after another: the number is read and the
-    // rows inserted while this centre's lock is held.
-    const QString lock = quoted(QStringLiteral("prijem.cislodokla.") + m_stredisko);
-    if (m_db.scalar(QStringLiteral("SELECT GET_LOCK(") + lock + QStringLiteral(", 30)")).toInt() != 1)
-        throw DbError(QStringLiteral(
-            "Číslo dokladu nelze přidělit: jiná stanice ukládá déle než 30 s. Zkuste to znovu."));
-    struct Release {
-        Db &db;
-        QString lock;
-        ~Release() {
-            try {
-                db.exec(QStringLiteral("SELECT RELEASE_LOCK(") + lock + QStringLiteral(")"));
-            } catch (...) {
-                // a lost connection releases the lock on the server
-            }
-        }
-    } release{m_db, lock};
+    const CentreNumberLock lock(m_db, m_stredisko);
     const qint64 number = nextNumber(datum);
-    m_db.runScript(QStringLiteral("START TRANSACTION;\nUPDATE ") + headerTable() +
-                   QStringLiteral(" SET cislodokla = ") + sqlNumber(number) + QStringLiteral(";\nUPDATE ") +
-                   linesTable() + QStringLiteral(" SET cislodokla = ") + sqlNumber(number) +
-                   QStringLiteral(";\n") + inserts);
+    m_header.writeBack(
+        QStringList{QStringLiteral("UPDATE ") + headerTable() + QStringLiteral(" SET cislodokla = ") +
+                        sqlNumber(number),
+                    QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET cislodokla = ") +
+                        sqlNumber(number)} +
+        moveStatements());
     documentNumber = number;
     return std::nullopt;
 }
 
+CentreNumberLock::CentreNumberLock(Db &db, const QString &stredisko)
+    : m_db(db), m_name(quoted(QStringLiteral("prijem.cislodokla.") + stredisko)) {
+    if (m_db.scalar(QStringLiteral("SELECT GET_LOCK(") + m_name + QStringLiteral(", 30)")).toInt() != 1)
+        throw DbError(QStringLiteral(
+            "Číslo dokladu nelze přidělit: jiná stanice ukládá déle než 30 s. Zkuste to znovu."));
+}
+
+CentreNumberLock::~CentreNumberLock() {
+    try {
+        m_db.exec(QStringLiteral("SELECT RELEASE_LOCK(") + m_name + QStringLiteral(")"));
+    } catch (...) {
+        // a lost connection releases the lock on the server
+    }
+}
+
 void ReceiptDocument::FormClose() {
-    m_db.runScript(QStringLiteral("START TRANSACTION;\nDROP TABLE IF EXISTS ") + headerTable() +
-                   QStringLiteral(";\nDROP TABLE IF EXISTS ") + linesTable() +
-                   QStringLiteral(";\nDROP TABLE IF EXISTS ") + scratchTable(m_ws, QStringLiteral("nc")) +
-                   QStringLiteral(";\nCOMMIT;"));
+    m_header.writeBack({QStringLiteral("DROP TABLE IF EXISTS ") + headerTable(),
+                        QStringLiteral("DROP TABLE IF EXISTS ") + linesTable(),
+                        QStringLiteral("DROP TABLE IF EXISTS ") + scratchTable(m_ws, QStringLiteral("nc"))});
 }

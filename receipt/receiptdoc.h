@@ -5,6 +5,7 @@
 
 #include "common/database.h"
 #include "common/rowset.h"
+#include "common/scratchrecord.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -113,17 +114,37 @@ public:
     const RowSet &addresses() const { return m_addresses; }
 
 private:
-    void readHeader();
     QString lineKeyCondition(const ReceiptLine &l) const;
+    // The checks of "Uložit" in their order: the closed period, the sign rule, return lines
+    // given twice.
+    std::optional<Refusal> checkClosedPeriod(const QDate &datum);
+    std::optional<Refusal> checkSigns() const;
+    std::optional<Refusal> checkReturnsOnce();
+    // The statements that move the scratch rows into prijem and prirad.
+    QStringList moveStatements() const;
 
     Db &m_db;
     QString m_ws;
     QString m_stredisko;
-    RowSet m_header;
+    ScratchRecord m_header;
     RecordModel m_lines;
     QHash<QString, QString> m_quick; // quick number (as a number) -> item code
     RowSet m_addresses;
     QString m_lastPolozka;
+};
+
+// Workstations of one centre take receipt numbers one after another: the number is read and the
+// rows inserted while this server lock of the centre is held (30 s at most, then an error).
+class CentreNumberLock {
+public:
+    CentreNumberLock(Db &db, const QString &stredisko);
+    ~CentreNumberLock();
+    CentreNumberLock(const CentreNumberLock &) = delete;
+    CentreNumberLock &operator=(const CentreNumberLock &) = delete;
+
+private:
+    Db &m_db;
+    QString m_name;
 };
 
 QString polozkaKey(const QString &cisloPC, const QDateTime &t);

@@ -2,14 +2,8 @@
 
 #include "common/sqltext.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFile>
-#include <QPointer>
 #include <QStringEncoder>
-#include <QTimer>
-#include <QtTest>
-#include <cstdlib>
 
 namespace testdb {
 ConnectionSettings settings() {
@@ -73,6 +67,19 @@ QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool 
     return dir.path() + QLatin1Char('/');
 }
 
+void insertItem(Db &db, const Item &i) {
+    db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, EAN, FOFRCISLO, AKTIVNI, DPH, "
+                           "POVAHA, PNC, PC, PCSD, ZUSTATEK, nczust, STAV) values (0, %1, %2, %3, 'ks', %4, %5, "
+                           "%6, %7, 'K', %8, %9, %10, %11, %12, %13)")
+                .arg(quoted(i.stredisko), quoted(i.jkpov),
+                     quoted(i.nazev.isEmpty() ? QStringLiteral("Zboží ") + i.jkpov : i.nazev), quoted(i.ean))
+                .arg(i.fofr)
+                .arg(quoted(i.aktivni))
+                .arg(i.dph)
+                .arg(sqlNumber(i.pnc), sqlNumber(i.pc), sqlNumber(i.pcsd), sqlNumber(i.zustatek),
+                     sqlNumber(i.nczust), sqlNumber(i.stav)));
+}
+
 QStringList serverIni() {
     const ConnectionSettings s = settings();
     return {QStringLiteral("IP=") + s.host, QStringLiteral("SQLport=%1").arg(s.port),
@@ -80,35 +87,3 @@ QStringList serverIni() {
 }
 } // namespace testdb
 
-void testdb::typeText(QWidget *w, const QString &text) {
-    for (QChar ch : text) {
-        if (ch.unicode() < 128) {
-            QTest::keyClicks(w, QString(ch));
-            continue;
-        }
-        const QChar upper = ch.toUpper();
-        const Qt::Key key = upper.unicode() < 256 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), Qt::NoModifier);
-    }
-}
-
-void testdb::whenModal(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body) {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [matches, body, timer, ticks] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        const bool up = d && matches(d) && d->isActiveWindow() && QApplication::focusWidget();
-        if (!up && ++*ticks <= 500) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!up) return;
-        QPointer<QDialog> guard(d);
-        auto close = qScopeGuard([guard] {
-            if (guard && guard->isVisible()) guard->reject();
-        });
-        body(d);
-    });
-    timer->start();
-}

@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-class QDialog;
 
 namespace testdb {
 ConnectionSettings settings();
@@ -30,16 +28,23 @@ void insertLine(Db &db, qint64 cislo, const QString &jkpov, double mnoz, double 
                 const QString &stredisko = QStringLiteral("777"));
 void insertCentre(Db &db, const QString &code);
 
+// One catalogue row; the defaults make an active piece item of centre 777.
+struct Item {
+    QString jkpov;
+    QString nazev; // empty: "Zboží " + jkpov
+    QString stredisko = QStringLiteral("777");
+    QString ean;
+    int fofr = 0;
+    int dph = 21;
+    QString aktivni = QStringLiteral("A");
+    double pnc = 10.5, pc = 14, pcsd = 16.94;
+    double zustatek = 0, nczust = 0, stav = 0;
+};
+void insertItem(Db &db, const Item &item);
+
 // A program folder with prodej.ini made of these lines (none: no prodej.ini at all).
 QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool withIni = true);
 // prodej.ini lines that point at the test server.
 QStringList serverIni();
 
-// Runs body on the first modal dialog that `matches`, once it is active and has a focus widget.
-// The check is polled, so it also works while the dialog's own preparation processes events;
-// the dialog is closed afterwards whatever body did, and the poll gives up after 10 s.
-void whenModal(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body);
-
-// Types text key by key, Czech letters included.
-void typeText(QWidget *w, const QString &text);
 } // namespace testdb

@@ -1,7 +1,5 @@
 #include "common/database.h"
 #include "common/sqltext.h"
-#include "platform/guard.h"
-#include "platform/messagebox.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -178,27 +176,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, lost.exec(QStringLiteral("select 1")));
     }
 
-    void guardRollsBackAnOpenTransaction() {
-        QStringList shown;
-        Messages::setResponder([&](const MessageRequest &r) {
-            shown << r.text;
-            return 1;
-        });
-        bool rest = false;
-        QVERIFY(!guarded(nullptr, &db, [&] {
-            db.exec(QStringLiteral("START TRANSACTION"));
-            db.exec(QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO) values (11, '777')"));
-            db.exec(
-                QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO) values (11, '777')")); // duplicate
-            rest = true;
-        }));
-        Messages::setResponder({});
-        QVERIFY(!rest);
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].contains(QStringLiteral("Duplicate entry")), qPrintable(shown[0]));
-        QVERIFY(!db.inTransaction());
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
-    }
 
     void statementLog() {
         QTemporaryDir dir;

@@ -6,8 +6,10 @@
 #include "receipt/nabadre.h"
 #include "receipt/prij1.h"
 #include "testdb.h"
+#include "testgui.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -23,38 +25,35 @@ void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(focused(), k, m);
 }
 void type(const QString &text) {
-    testdb::typeText(focused(), text);
+    testgui::typeText(focused(), text);
 }
 
 // Runs the test body inside the modal dialog once it is up; it is closed afterwards.
-void whenEditorShown(QDialog *dialog, std::function<void()> body) {
+std::unique_ptr<testgui::ModalExpectation>
+whenEditorShown(QDialog *dialog, std::function<void()> body,
+                std::source_location where = std::source_location::current()) {
     // a dialog destroyed meanwhile must not be mistaken for a new one at the same address
     QPointer<QDialog> target(dialog);
-    testdb::whenModal([target](QDialog *d) { return target && d == target; }, [body](QDialog *) { body(); });
+    return testgui::whenModal([target](QDialog *d) { return target && d == target; },
+                              [body](QDialog *) { body(); }, where);
 }
 } // namespace
 
-class TestEditor : public QObject {
+class TestEditor : public QObject, testgui::Fixture {
     Q_OBJECT
-    Db db{QStringLiteral("fixture")};
-    QList<MessageRequest> messages;
-    std::function<int(const MessageRequest &)> answer;
     QTemporaryDir dir;
     std::unique_ptr<TForm1> w;
     std::unique_ptr<TFprijem> ed;
 
-    void item(const QString &jkpov, const QString &ean, int fofr, int dph = 21, double zustatek = 5,
-              double nczust = 52.5) {
-        db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, EAN, FOFRCISLO, "
-                               "AKTIVNI, DPH, POVAHA, PNC, PC, "
-                               "PCSD, ZUSTATEK, nczust) values (0, '777', '%1', 'Zboží %1', 'ks', '%2', %3, "
-                               "'A', %4, 'K', 10.5, 14, "
-                               "16.94, %5, %6)")
-                    .arg(jkpov, ean)
-                    .arg(fofr)
-                    .arg(dph)
-                    .arg(zustatek)
-                    .arg(nczust));
+    // an active item of centre 777 with five pieces in stock
+    void item(const QString &jkpov, const QString &ean, int fofr, int dph = 21) {
+        testdb::Item i{jkpov};
+        i.ean = ean;
+        i.fofr = fofr;
+        i.dph = dph;
+        i.zustatek = 5;
+        i.nczust = 52.5;
+        testdb::insertItem(db, i);
     }
 
     // Ctrl+P, a code, Enter, quantity, Enter, [price], Ctrl+Enter
@@ -78,13 +77,7 @@ class TestEditor : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        db.open(testdb::settings());
-        Messages::setResponder([this](const MessageRequest &r) {
-            messages << r;
-            return answer ? answer(r) : 1;
-        });
-    }
+    void initTestCase() { start(); }
 
     void init() {
         messages.clear();
@@ -100,7 +93,7 @@ private slots:
                            "(0, '55555555', 'Ávéčko', 'Aš', 'Krátká 3', '352 01', 'Aš')"));
         w = std::make_unique<TForm1>(
             testdb::makeProgramFolder(dir, testdb::serverIni() + QStringList{QStringLiteral("CisloPC=09")}));
-        ed = std::make_unique<TFprijem>(w.get());
+        ed = std::make_unique<TFprijem>(w.get(), w->context());
         w->setReceiptEditor(ed.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -115,7 +108,7 @@ private slots:
     }
 
     void headerAndLinesByKeys() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             QCOMPARE(ed->windowTitle(), QStringLiteral("Příjem zboží"));
             QCOMPARE(focused(), ed->DBDateEdit1);
             QCOMPARE(ed->DBDateEdit1->date(), QDate::currentDate());
@@ -167,7 +160,7 @@ private slots:
 
     void enteredReceiptIsSaved() {
         qint64 saved = 0;
-        whenEditorShown(ed.get(), [this, &saved] {
+        const auto editorShown = whenEditorShown(ed.get(), [this, &saved] {
             ed->DBEdit1->setFocus();
             type(QStringLiteral("12345678"));
             key(Qt::Key_Tab);
@@ -214,7 +207,7 @@ private slots:
     }
 
     void thirtyLinesListedAndPrintable() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             for (int i = 1; i <= 30; ++i)
                 enterLine(i % 2 ? QStringLiteral("2") : QStringLiteral("8594001234561"), QString::number(i));
             QCOMPARE(ed->document()->lineCount(), 30);
@@ -229,7 +222,7 @@ private slots:
     }
 
     void marginInRed() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             enterLine(QStringLiteral("1"), QStringLiteral("1"),
                       QStringLiteral("20")); // PC 14 below the price
             key(Qt::Key_O, Qt::ControlModifier);
@@ -248,7 +241,7 @@ private slots:
     }
 
     void icoCheck() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             ed->DBEdit1->setFocus();
             type(QStringLiteral("12345678 ")); // a trailing space: not found
             key(Qt::Key_Tab);
@@ -292,27 +285,28 @@ private slots:
     void addressPicker() {
         TFnabadre picker(w.get());
         ed->setAddressPicker(&picker);
-        whenEditorShown(ed.get(), [this, &picker] {
+        const auto editorShown = whenEditorShown(ed.get(), [this, &picker] {
             QVERIFY(ed->suitempButton8->isEnabled());
             // "Zpět" in the picker leaves the header as it was
-            whenEditorShown(&picker, [&picker] {
+            const auto pickerShown = whenEditorShown(&picker, [&picker] {
                 QCOMPARE(picker.windowTitle(), QStringLiteral("Adresář"));
                 QCOMPARE(picker.pos().x(), QGuiApplication::primaryScreen()->availableGeometry().left());
                 QCOMPARE(picker.list().rowCount(), 3);
-                QTest::mouseClick(picker.suitempButton2, Qt::LeftButton);
+                QTest::mouseClick(testgui::child<QPushButton>(&picker, QStringLiteral("suitempButton2")), Qt::LeftButton);
             });
             QTest::keyClick(ed.get(), Qt::Key_F3);
             QCOMPARE(ed->DBEdit1->text(), QString());
             QVERIFY(ed->headerKeys().isActive());
             // F3, move to O'Brien, Enter
-            whenEditorShown(&picker, [&picker] {
-                QVERIFY(picker.keys().isActive());
+            const auto pickerShownAgain = whenEditorShown(&picker, [&picker] {
+                QVERIFY(picker.keysActive());
+                auto *grid = testgui::child<QTableView>(&picker, QStringLiteral("DBGrid1"));
                 const int row = picker.list().locate(col::ICO, QStringLiteral("87654321"));
-                picker.DBGrid1->setCurrentIndex(picker.list().index(row, 0));
-                QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+                grid->setCurrentIndex(picker.list().index(row, 0));
+                QTest::keyClick(grid, Qt::Key_Return);
             });
             QTest::keyClick(ed.get(), Qt::Key_F3);
-            QVERIFY(!picker.keys().isActive());
+            QVERIFY(!picker.keysActive());
             QCOMPARE(ed->DBEdit1->text(), QStringLiteral("87654321"));
             QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Pekárna O'Brien"));
             QCOMPARE(ed->focusWidget(), ed->DBEdit1);
@@ -323,34 +317,39 @@ private slots:
     void addressPickerSortStays() {
         TFnabadre picker(w.get());
         ed->setAddressPicker(&picker);
-        whenEditorShown(ed.get(), [this, &picker] {
-            whenEditorShown(&picker, [&picker] {
-                QTimer::singleShot(0, [] {
-                    QTRY_VERIFY(QApplication::activeModalWidget() &&
-                                QApplication::activeModalWidget()->objectName() ==
-                                    QLatin1String("SearchDialog"));
-                    QApplication::activeModalWidget()->close();
-                });
-                picker.suitempDBGrid1TitleClick(picker.list().columnOf(col::SIDLO));
+        const auto editorShown = whenEditorShown(ed.get(), [this, &picker] {
+            const auto pickerShown = whenEditorShown(&picker, [&picker] {
+                auto *grid = testgui::child<QTableView>(&picker, QStringLiteral("DBGrid1"));
+                {
+                    // a click on the title sorts by it and opens "Hledat"
+                    const auto search = testgui::whenDialog(QStringLiteral("SearchDialog"), [](QDialog *) {});
+                    QHeaderView *h = grid->horizontalHeader();
+                    const int column = picker.list().columnOf(col::SIDLO);
+                    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                      QPoint(h->sectionViewportPosition(column) + 5, h->height() / 2));
+                }
                 QCOMPARE(picker.list().value(0, col::SIDLO).toString(), QStringLiteral("Aš"));
-                const QRect cell = picker.DBGrid1->visualRect(picker.list().index(1, 1));
-                QTest::mouseClick(picker.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-                QTest::mouseDClick(picker.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+                const QRect cell = grid->visualRect(picker.list().index(1, 1));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             });
             QTest::mouseClick(ed->suitempButton8, Qt::LeftButton);
             QCOMPARE(ed->DBEdit1->text(), QStringLiteral("87654321")); // Brno comes after Aš
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(picker.list().sortField(), col::SIDLO);
-        whenEditorShown(ed.get(), [&picker] {
+        const auto editorShownAgain = whenEditorShown(ed.get(), [&picker] {
             QCOMPARE(picker.list().value(0, col::SIDLO).toString(),
                      QStringLiteral("Aš")); // new list, same sort
         });
+        // on the offscreen platform no window becomes active by itself when a dialog closes
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     }
 
     void messagesAndFocus() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             key(Qt::Key_P, Qt::ControlModifier);
             type(QStringLiteral("9999"));
             key(Qt::Key_Return);
@@ -396,7 +395,7 @@ private slots:
     }
 
     void hotKeysFollowTheMode() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             QVERIFY(ed->headerKeys().isActive());
             QVERIFY(!ed->lineKeys().isActive());
             key(Qt::Key_P, Qt::ControlModifier);
@@ -427,7 +426,7 @@ private slots:
         answer = [](const MessageRequest &r) {
             return r.text == QLatin1String("Opravdu smazat řádek?") ? 1 : 1;
         };
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             QCOMPARE(ed->DBGrid1->model()->rowCount(), 3);
             QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("60,00"));
             // the issued line can be neither corrected nor deleted
@@ -471,7 +470,7 @@ private slots:
     void refusedSaveKeepsTheEditorOpen() {
         db.exec(QStringLiteral("insert into prodej (uzavreneuo) values ('%1')")
                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMM"))));
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].text, QStringLiteral("Datum DPH je v již uzavřeném ÚO!"));
@@ -487,7 +486,7 @@ private slots:
     }
 
     void scannerBurst() {
-        whenEditorShown(ed.get(), [this] {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
             key(Qt::Key_P, Qt::ControlModifier);
             // the whole scan, Enter and the next keys arrive in the window's queue at once
             QWindow *window = ed->windowHandle();

@@ -6,6 +6,7 @@
 #include "receipt/nabcen.h"
 #include "receipt/prij1.h"
 #include "testdb.h"
+#include "testgui.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -16,40 +17,31 @@
 #include <QTableView>
 #include <QtTest>
 
-namespace {
-// Runs body on the next modal dialog with this object name once it is up; closed afterwards.
-void onDialog(const QString &name, std::function<void(QDialog *)> body) {
-    testdb::whenModal([name](QDialog *d) { return d->objectName() == name; }, body);
-}
-} // namespace
+using testgui::whenDialog;
 
-class TestHistory : public QObject {
+using testgui::child;
+
+class TestHistory : public QObject, testgui::Fixture {
     Q_OBJECT
-    Db db{QStringLiteral("fixture")};
-    QList<MessageRequest> messages;
     QTemporaryDir dir;
 
 private slots:
     void initTestCase() {
-        db.open(testdb::settings());
-        Messages::setResponder([this](const MessageRequest &r) {
-            messages << r;
-            return 1;
-        });
+        start();
         QDir::setCurrent(dir.path());
     }
 
     void init() {
         messages.clear();
         testdb::clean(db);
-        for (const QString &c : {QStringLiteral("777"), QStringLiteral("O'B\\")})
-            db.exec(
-                QStringLiteral(
-                    "insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, AKTIVNI, PNC, PCSD, STAV) values "
-                    "(0, %1, 'MLEKO1', 'Mléko', 'ks', 'A', 10, 20, 99), (0, %1, 'STARE9', 'Staré', 'ks', "
-                    "'N', 1, 1, 0), "
-                    "(0, %1, 'CHLEB2', 'Chléb', 'ks', 'A', 5, 9, 0)")
-                    .arg(quoted(c)));
+        for (const QString &c : {QStringLiteral("777"), QStringLiteral("O'B\\")}) {
+            testdb::insertItem(db, {QStringLiteral("MLEKO1"), QStringLiteral("Mléko"), c, {}, 0, 21,
+                                    QStringLiteral("A"), 10, 0, 20, 0, 0, 99});
+            testdb::insertItem(db, {QStringLiteral("STARE9"), QStringLiteral("Staré"), c, {}, 0, 21,
+                                    QStringLiteral("N"), 1, 0, 1});
+            testdb::insertItem(db, {QStringLiteral("CHLEB2"), QStringLiteral("Chléb"), c, {}, 0, 21,
+                                    QStringLiteral("A"), 5, 0, 9});
+        }
         testdb::insertReceipt(db, {2147770001, QStringLiteral("777"), QDate(2014, 12, 31),
                                    QStringLiteral("12345678"), QStringLiteral("Mlékárna")});
         testdb::insertReceipt(db, {2157770001, QStringLiteral("777"), QDate(2015, 1, 1),
@@ -132,34 +124,36 @@ private slots:
         QDir().mkpath(program.filePath(QStringLiteral("fr3")));
         QFile::copy(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/his1.fr3"),
                     program.filePath(QStringLiteral("fr3/his1.fr3")));
-        rpt::Report report;
-        TFhisto w(nullptr, db, report, program.path() + QLatin1Char('/'));
-        w.workstationNumber = QStringLiteral("07");
-        w.itemCode = QStringLiteral("MLEKO1");
-        w.centreCode = QStringLiteral("777");
-        w.Label1->setText(QStringLiteral("MLEKO1"));
-        w.Label2->setText(QStringLiteral("Mléko"));
-        onDialog(QStringLiteral("TFhisto"), [&](QDialog *) {
+        AppContext context(program.path() + QLatin1Char('/'), QStringLiteral("history"));
+        context.db().open(testdb::settings());
+        context.CisloPC = QStringLiteral("07");
+        TFhisto w(nullptr, context, QStringLiteral("MLEKO1"), QStringLiteral("Mléko"), QStringLiteral("777"));
+        const auto historyShown = whenDialog(QStringLiteral("TFhisto"), [&](QDialog *) {
+            auto *receipts = child<QCheckBox>(&w, QStringLiteral("CheckPrijem"));
+            auto *deliveries = child<QCheckBox>(&w, QStringLiteral("CheckVydej"));
+            auto *tills = child<QCheckBox>(&w, QStringLiteral("CheckUctenky"));
+            auto *grid = child<QTableView>(&w, QStringLiteral("DBGrid1"));
+            auto *date = child<QDateEdit>(&w, QStringLiteral("DateOd"));
             QCOMPARE(w.windowTitle(), QStringLiteral("Historie zboží"));
-            QCOMPARE(w.LabelPrijem->text(), QStringLiteral("13"));
-            QVERIFY(w.CheckPrijem->isChecked() && w.CheckVydej->isChecked() && w.CheckUctenky->isChecked());
-            QCOMPARE(w.DateOd->date(), QDate::currentDate().addDays(-30));
-            QCOMPARE(w.DBGrid1->model()->rowCount(), 6);
-            QCOMPARE(w.DBGrid1->model()->headerData(5, Qt::Horizontal).toString(),
-                     QStringLiteral("      Podnik"));
-            for (QCheckBox *c : {w.CheckPrijem, w.CheckVydej, w.CheckUctenky})
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("Label1"))->text(), QStringLiteral("MLEKO1"));
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelPrijem"))->text(), QStringLiteral("13"));
+            QVERIFY(receipts->isChecked() && deliveries->isChecked() && tills->isChecked());
+            QCOMPARE(date->date(), QDate::currentDate().addDays(-30));
+            QCOMPARE(grid->model()->rowCount(), 6);
+            QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("      Podnik"));
+            for (QCheckBox *c : {receipts, deliveries, tills})
                 c->click();
-            QCOMPARE(w.DBGrid1->model()->rowCount(), 0);
-            QCOMPARE(w.LabelUctenky->text(), QStringLiteral("2,5")); // totals stay
-            w.CheckUctenky->click();
-            w.CheckOdData->click();
-            w.DateOd->setDate(QDate(2015, 1, 1));
-            QCOMPARE(w.DBGrid1->model()->rowCount(), 1);
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelUctenky"))->text(), QStringLiteral("2,5")); // totals stay
+            tills->click();
+            child<QCheckBox>(&w, QStringLiteral("CheckOdData"))->click();
+            date->setDate(QDate(2015, 1, 1));
+            QCOMPARE(grid->model()->rowCount(), 1);
             QStringList texts;
-            onDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+            const auto previewShown = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
                 texts = qobject_cast<rpt::ReportPreview *>(d)->prepared().pageTexts(0);
             });
-            QTest::mouseClick(w.suiButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("suiButton1")), Qt::LeftButton);
             QVERIFY2(texts.contains(QStringLiteral("MLEKO1")) && texts.contains(QStringLiteral("Mléko")),
                      qPrintable(texts.join(QLatin1Char('|'))));
             QVERIFY(texts.contains(QStringLiteral("13")) && texts.contains(QStringLiteral("2,5")));
@@ -173,39 +167,41 @@ private slots:
     void itemPickerInTheEditor() {
         TForm1 w(
             testdb::makeProgramFolder(dir, testdb::serverIni() + QStringList{QStringLiteral("CisloPC=07")}));
-        TFprijem ed(&w);
-        TFnabcen picker(&w, w.report(), w.programFolder());
+        TFprijem ed(&w, w.context());
+        TFnabcen picker(&w, w.context());
         ed.setItemPicker(&picker);
         w.setReceiptEditor(&ed);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        onDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
+        const auto editorShown = whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QTest::keyClick(&ed, Qt::Key_P, Qt::ControlModifier);
             QVERIFY(ed.suitempButton3->isEnabled());
             // Esc: the line stays as it was, the focus on the entry field
-            onDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+            const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+                auto *grid = child<QTableView>(&picker, QStringLiteral("DBGrid1"));
                 QCOMPARE(picker.windowTitle(), QStringLiteral("Zboží"));
-                QVERIFY2(picker.isListOpen(), qPrintable(messages.isEmpty() ? QString() : messages[0].text));
+                QVERIFY2(picker.isListOpen(), qPrintable(messageTexts()));
                 QCOMPARE(picker.list().rowCount(), 2); // the inactive item is not offered
-                QCOMPARE(picker.DBGrid1->columnWidth(4), 0);
-                QTest::mouseClick(picker.suiCheckBox1, Qt::LeftButton);
-                QCOMPARE(picker.DBGrid1->columnWidth(4), 65);
-                QTest::keyClick(picker.DBGrid1, Qt::Key_Escape);
+                QCOMPARE(grid->columnWidth(4), 0);
+                QTest::mouseClick(child<QCheckBox>(&picker, QStringLiteral("suiCheckBox1")), Qt::LeftButton);
+                QCOMPARE(grid->columnWidth(4), 65);
+                QTest::keyClick(grid, Qt::Key_Escape);
             });
             QTest::keyClick(&ed, Qt::Key_F3);
             QCOMPARE(ed.DBEditJKP->text(), QString());
             QCOMPARE(ed.focusWidget(), ed.Edit1);
             // stock recomputed, then the item taken with Enter
-            onDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
-                QVERIFY(picker.suiCheckBox1->isChecked()); // kept between showings
+            const auto pickerShownAgain = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+                auto *grid = child<QTableView>(&picker, QStringLiteral("DBGrid1"));
+                QVERIFY(child<QCheckBox>(&picker, QStringLiteral("suiCheckBox1"))->isChecked()); // kept
                 const int row = picker.list().locate(col::JKPOV, QStringLiteral("MLEKO1"));
-                picker.DBGrid1->setCurrentIndex(picker.list().index(row, 0));
+                grid->setCurrentIndex(picker.list().index(row, 0));
                 QCOMPARE(picker.list().value(row, QStringLiteral("STAV")).toDouble(), 99.0);
-                QTest::mouseClick(picker.suiButton1, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(&picker, QStringLiteral("suiButton1")), Qt::LeftButton);
                 QCOMPARE(picker.currentCode(), QStringLiteral("MLEKO1"));
                 QCOMPARE(picker.list().value(picker.currentRow(), QStringLiteral("STAV")).toDouble(),
                          10.0); // 13 received, 3 delivered
-                QTest::keyClick(picker.DBGrid1, Qt::Key_Return);
+                QTest::keyClick(grid, Qt::Key_Return);
             });
             QTest::keyClick(&ed, Qt::Key_F3);
             QCOMPARE(ed.Edit1->text(), QStringLiteral("MLEKO1"));
@@ -213,30 +209,27 @@ private slots:
             QCOMPARE(ed.focusWidget(), ed.DBEdit5);
         });
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY2(messages.isEmpty(), messages.isEmpty() ? "" : qPrintable(messages[0].text));
+        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
     }
 
     void missingStockProcedure() {
         TForm1 w(testdb::makeProgramFolder(dir, testdb::serverIni()));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        TFnabcen picker(&w, w.report(), w.programFolder());
-        picker.setList(
-            &w.connection(),
-            QStringLiteral("select * from seznam where STREDISKO='777' and AKTIVNI=\"A\" order by nazev;"));
+        TFnabcen picker(&w, w.context());
+        picker.setList(QStringLiteral("777"));
         const QString body =
             db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
         db.exec(QStringLiteral("drop procedure seznam_stav"));
         auto restore = qScopeGuard([&] { db.exec(body); });
-        onDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
-            QTest::mouseClick(picker.suiButton1, Qt::LeftButton);
+        const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+            QTest::mouseClick(child<QPushButton>(&picker, QStringLiteral("suiButton1")), Qt::LeftButton);
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages[0].error);
             QVERIFY2(messages[0].text.contains(QStringLiteral("seznam_stav")), qPrintable(messages[0].text));
             QCOMPARE(picker.list().rowCount(), 2); // still usable
         });
-        picker.Tag = 0;
-        picker.exec();
+        QVERIFY(!picker.pick(false)); // nothing taken
     }
 };
 

@@ -2,8 +2,10 @@
 #include "common/inifile.h"
 #include "common/vocabulary.h"
 #include "testdb.h"
+#include "testgui.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,11 +37,10 @@ public:
     }
 };
 
-void onModal(std::function<void(QWidget *)> fn) {
-    QTimer::singleShot(0, [fn] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        fn(QApplication::activeModalWidget());
-    });
+// Runs fn on the next modal dialog once it is up; the test fails when none comes.
+std::unique_ptr<testgui::ModalExpectation> onModal(std::function<void(QWidget *)> fn,
+                                                   std::source_location where = std::source_location::current()) {
+    return testgui::whenModal([](QDialog *) { return true; }, [fn](QDialog *d) { fn(d); }, where);
 }
 
 QList<qint64> shownNumbers(TForm1 &w) {
@@ -58,10 +59,8 @@ void clickTitle(QTableView *grid, int column) {
 }
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, testgui::Fixture {
     Q_OBJECT
-    Db db{QStringLiteral("fixture")};
-    QList<MessageRequest> messages;
     QTemporaryDir dir;
 
     QString folder(const QStringList &extra = {}) {
@@ -69,13 +68,7 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        db.open(testdb::settings());
-        Messages::setResponder([this](const MessageRequest &r) {
-            messages << r;
-            return 1;
-        });
-    }
+    void initTestCase() { start(); }
 
     void init() {
         messages.clear();
@@ -111,8 +104,8 @@ private slots:
         QVERIFY2(qAbs(panes[0] * 100 / (panes[0] + panes[1]) - 28) <= 1,
                  qPrintable(QString::number(panes[0])));
         QVERIFY(w.DBGrid1->hasFocus());
-        QCOMPARE(w.CisloPC, QStringLiteral("07"));
-        QCOMPARE(w.typprijemky, qint16(1));
+        QCOMPARE(w.context().CisloPC, QStringLiteral("07"));
+        QCOMPARE(w.context().typprijemky, qint16(1));
         QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
         QVERIFY(w.LabelStredisko->font().bold());
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770003, 2147770004}));
@@ -302,10 +295,10 @@ private slots:
         const int nameColumn = w.journal().headers().columnOf(col::NAZEVPODNI);
         QString dialogTitle;
         bool linesHiddenWhileSearching = false;
-        onModal([&](QWidget *dlg) {
+        const auto dialogShown = onModal([&](QWidget *dlg) {
             dialogTitle = dlg->windowTitle();
             linesHiddenWhileSearching = w.DBGrid2->model()->rowCount() == 0;
-            testdb::typeText(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")),
+            testgui::typeText(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")),
                              QStringLiteral("čočka"));
             QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")), Qt::Key_Return);
         });
@@ -345,7 +338,7 @@ private slots:
         QStringList offered;
         QString title;
         auto choose = [&](const QString &code) {
-            onModal([&, code](QWidget *dlg) {
+            const auto dialogShown = onModal([&, code](QWidget *dlg) {
                 title = dlg->windowTitle();
                 auto *box = dlg->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
                 offered.clear();
@@ -360,7 +353,7 @@ private slots:
         choose(QStringLiteral("100"));
         QCOMPARE(title, QStringLiteral("Vyber číslo střediska"));
         QCOMPARE(offered, (QStringList{QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("777")}));
-        QCOMPARE(w.Stredisko, QStringLiteral("100"));
+        QCOMPARE(w.context().Stredisko, QStringLiteral("100"));
         QCOMPARE(w.LabelStredisko->text(), QStringLiteral("100"));
         QVERIFY(w.Seznam1->isEnabled());
         QCOMPARE(shownNumbers(w), QList<qint64>{2151000001});
@@ -494,8 +487,8 @@ private slots:
         TForm1 w(testdb::makeProgramFolder(empty, {}, false));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.CisloPC, QStringLiteral("00"));
-        QCOMPARE(w.Stredisko, QStringLiteral("777"));
+        QCOMPARE(w.context().CisloPC, QStringLiteral("00"));
+        QCOMPARE(w.context().Stredisko, QStringLiteral("777"));
         QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
         QVERIFY(!w.centreSwitchEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());

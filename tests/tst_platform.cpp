@@ -1,4 +1,4 @@
-#include "app/ppracuji.h"
+#include "platform/busy.h"
 #include "common/database.h"
 #include "common/numfmt.h"
 #include "common/rowset.h"
@@ -9,8 +9,10 @@
 #include "platform/messagebox.h"
 #include "platform/searchdialog.h"
 #include "testdb.h"
+#include "testgui.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,11 +44,10 @@ RecordModel *namesModel(QObject *parent) {
 }
 
 // Runs fn on the next modal dialog as soon as it is shown.
-void onModal(std::function<void(QWidget *)> fn) {
-    QTimer::singleShot(0, [fn] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        fn(QApplication::activeModalWidget());
-    });
+// Runs fn on the next modal dialog once it is up; the test fails when none comes.
+std::unique_ptr<testgui::ModalExpectation> onModal(std::function<void(QWidget *)> fn,
+                                                   std::source_location where = std::source_location::current()) {
+    return testgui::whenModal([](QDialog *) { return true; }, [fn](QDialog *d) { fn(d); }, where);
 }
 } // namespace
 
@@ -205,7 +206,7 @@ private slots:
     void dotazReal() {
         Dotaz dotaz(QStringLiteral("Prodejna příjem"));
         QString caption;
-        onModal([&](QWidget *box) {
+        const auto dialogShown = onModal([&](QWidget *box) {
             caption = box->windowTitle();
             auto *second = box->findChild<QPushButton *>(QStringLiteral("Button2"));
             QVERIFY(second);
@@ -240,16 +241,40 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void guardRollsBackAnOpenTransaction() {
+        Db db(QStringLiteral("guard"));
+        db.open(testdb::settings());
+        testdb::clean(db);
+        QStringList shown;
+        Messages::setResponder([&](const MessageRequest &r) {
+            shown << r.text;
+            return 1;
+        });
+        bool rest = false;
+        QVERIFY(!guarded(nullptr, &db, [&] {
+            db.exec(QStringLiteral("START TRANSACTION"));
+            db.exec(QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO) values (11, '777')"));
+            db.exec(
+                QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO) values (11, '777')")); // duplicate
+            rest = true;
+        }));
+        QVERIFY(!rest);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QStringLiteral("Duplicate entry")), qPrintable(shown[0]));
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
+    }
+
     void searchDialogMovesTheList() {
         QObject owner;
         RecordModel *m = namesModel(&owner);
         QList<int> moves;
-        onModal([](QWidget *dlg) {
+        const auto partSearch = onModal([](QWidget *dlg) {
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
             QVERIFY(edit);
             QVERIFY(dlg->findChild<QCheckBox *>(QStringLiteral("CheckCasti"))->isChecked());
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Hledat"));
-            testdb::typeText(edit, QStringLiteral("chléb"));
+            testgui::typeText(edit, QStringLiteral("chléb"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         const int row =
@@ -257,15 +282,15 @@ private slots:
         QCOMPARE(row, 1); // "Chléb kmínový" is the first that contains "chléb"
         QVERIFY(moves.contains(1));
 
-        onModal([](QWidget *dlg) {
+        const auto wholeSearch = onModal([](QWidget *dlg) {
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
             dlg->findChild<QCheckBox *>(QStringLiteral("CheckCasti"))->setChecked(false);
-            testdb::typeText(edit, QStringLiteral("chléb"));
+            testgui::typeText(edit, QStringLiteral("chléb"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         QCOMPARE(SearchDialog::run(*m, QStringLiteral("NAZEV"), 0, true, nullptr), 3); // whole value
 
-        onModal([](QWidget *dlg) {
+        const auto cancelledSearch = onModal([](QWidget *dlg) {
             QTest::keyClicks(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")),
                              QStringLiteral("1 234"));
             dlg->findChild<QPushButton *>(QStringLiteral("ButtonZrusit"))->click();
@@ -278,7 +303,7 @@ private slots:
         QCOMPARE(moves.at(moves.size() - 2), 4);
         QCOMPARE(moves.last(), 2);
 
-        onModal([](QWidget *dlg) {
+        const auto nextSearch = onModal([](QWidget *dlg) {
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
             QTest::keyClicks(edit, QStringLiteral("l"));
             dlg->findChild<QPushButton *>(QStringLiteral("ButtonDalsi"))->click();

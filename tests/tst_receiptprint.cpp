@@ -7,6 +7,7 @@
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "testdb.h"
+#include "testgui.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -68,10 +69,8 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 }
 } // namespace
 
-class TestReceiptPrint : public QObject {
+class TestReceiptPrint : public QObject, testgui::Fixture {
     Q_OBJECT
-    Db db{QStringLiteral("fixture")};
-    QList<MessageRequest> messages;
     QTemporaryDir dir;
     QString folder;
 
@@ -92,11 +91,7 @@ class TestReceiptPrint : public QObject {
 
 private slots:
     void initTestCase() {
-        db.open(testdb::settings());
-        Messages::setResponder([this](const MessageRequest &r) {
-            messages << r;
-            return 1;
-        });
+        start();
         QDir::setCurrent(dir.path());
     }
 
@@ -108,9 +103,10 @@ private slots:
         db.exec(QStringLiteral(
             "insert into strediska (id, STREDISKO, ICO, FIRMA, ADR2) values (0, '777', '27345611', "
             "'Prodejna Pod Lípou s.r.o.', 'Náměstí Míru 12')"));
-        db.exec(QStringLiteral(
-            "insert into seznam (id, STREDISKO, JKPOV, NAZEV, PCSD) values (0, '777', 'A1', 'Mléko', 21.5), "
-            "(0, '101', 'A2', 'Jinde', 99)"));
+        testdb::insertItem(db, {QStringLiteral("A1"), QStringLiteral("Mléko"), QStringLiteral("777"), {}, 0, 21,
+                                QStringLiteral("A"), 10, 14, 21.5});
+        testdb::insertItem(db, {QStringLiteral("A2"), QStringLiteral("Jinde"), QStringLiteral("101"), {}, 0, 21,
+                                QStringLiteral("A"), 10, 14, 99});
         testdb::insertReceipt(db, {2267770001, QStringLiteral("777"), QDate(2026, 12, 1),
                                    QStringLiteral("12345678"), QStringLiteral("Pekárna O'Brien s.r.o.")});
         testdb::insertLine(db, 2267770001, QStringLiteral("A1"), 1234.5, 10);

@@ -38,4 +38,9 @@ void runReportOutput(QWidget *parent, Report &report, const OutputRequest &reque
     preview.exec();
 }
 
+void runReportOutput(QWidget *parent, const OutputRequest &request) {
+    Report report;
+    runReportOutput(parent, report, request);
+}
+
 } // namespace rpt

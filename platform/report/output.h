@@ -27,5 +27,7 @@ void overrideDesignerSwitch(std::optional<bool> on);
 
 // Throws ReportError (template faults) for the caller's guard to report.
 void runReportOutput(QWidget *parent, Report &report, const OutputRequest &request);
+// The same with a report of its own, for windows that keep none.
+void runReportOutput(QWidget *parent, const OutputRequest &request);
 
 } // namespace rpt

@@ -1,5 +1,6 @@
 #pragma once
-// The busy window: one line of text above a moving band, no buttons, always in front.
+// Showing that the program works: the busy window (one line of text above a moving band, no
+// buttons, always in front) for long steps, and the hourglass cursor for short ones.
 
 #include <QWidget>
 
@@ -44,4 +45,14 @@ public:
 
 private:
     Tpracuji *m_window;
+};
+
+// The hourglass (or another busy cursor) while the scope runs; restored when it ends, errors
+// included.
+class CursorScope {
+public:
+    explicit CursorScope(Qt::CursorShape shape = Qt::WaitCursor);
+    ~CursorScope();
+    CursorScope(const CursorScope &) = delete;
+    CursorScope &operator=(const CursorScope &) = delete;
 };

@@ -1,4 +1,4 @@
-#include "app/ppracuji.h"
+#include "platform/busy.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,4 +77,12 @@ void BusyScope::setText(const QString &text) {
     m_window->Label1->setText(text);
     m_window->adjustSize();
     QApplication::processEvents();
+}
+
+CursorScope::CursorScope(Qt::CursorShape shape) {
+    QApplication::setOverrideCursor(shape);
+}
+
+CursorScope::~CursorScope() {
+    QApplication::restoreOverrideCursor();
 }

@@ -1,0 +1,97 @@
+#include "testgui.h"
+
+#include "testdb.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+namespace testgui {
+
+void Fixture::start() {
+    db.open(testdb::settings());
+    Messages::setResponder([this](const MessageRequest &r) {
+        messages << r;
+        return answer ? answer(r) : 1;
+    });
+}
+
+QString Fixture::messageTexts() const {
+    QStringList texts;
+    for (const MessageRequest &m : messages)
+        texts << m.text;
+    return texts.join(QStringLiteral(" | "));
+}
+
+struct ModalExpectation::Watch {
+    QTimer timer;
+    bool ran = false;
+};
+
+ModalExpectation::ModalExpectation(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body,
+                                   std::source_location where)
+    : m_watch(std::make_unique<Watch>()), m_where(where) {
+    Watch *w = m_watch.get();
+    w->timer.setInterval(20);
+    QObject::connect(&w->timer, &QTimer::timeout, [w, matches = std::move(matches), body = std::move(body)] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !matches(d) || !d->isActiveWindow() || !QApplication::focusWidget()) return;
+        w->timer.stop();
+        w->ran = true;
+        QPointer<QDialog> guard(d);
+        const auto close = qScopeGuard([guard] {
+            if (guard && guard->isVisible()) guard->reject();
+        });
+        body(d);
+    });
+    w->timer.start();
+}
+
+ModalExpectation::~ModalExpectation() {
+    if (!m_watch->ran && !QTest::currentTestFailed()) {
+        const QDeadlineTimer deadline(10000);
+        while (!m_watch->ran && !deadline.hasExpired())
+            QTest::qWait(20);
+        if (!m_watch->ran) QTest::qFail("the expected modal dialog was never shown", m_where.file_name(), int(m_where.line()));
+    }
+    m_watch->timer.stop();
+}
+
+bool ModalExpectation::done() const {
+    return m_watch->ran;
+}
+
+std::unique_ptr<ModalExpectation> whenModal(std::function<bool(QDialog *)> matches,
+                                            std::function<void(QDialog *)> body, std::source_location where) {
+    return std::make_unique<ModalExpectation>(std::move(matches), std::move(body), where);
+}
+
+std::unique_ptr<ModalExpectation> whenDialog(const QString &objectName, std::function<void(QDialog *)> body,
+                                             std::source_location where) {
+    return whenModal([objectName](QDialog *d) { return d->objectName() == objectName; }, std::move(body), where);
+}
+
+void typeText(QWidget *w, const QString &text) {
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClicks(w, QString(ch));
+            continue;
+        }
+        const QChar upper = ch.toUpper();
+        const Qt::Key key = upper.unicode() < 256 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+QWidget *childNamed(QWidget *parent, const QString &name) {
+    auto *w = parent ? parent->findChild<QWidget *>(name) : nullptr;
+    if (!w)
+        QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);
+    return w;
+}
+
+} // namespace testgui

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers for the suites that drive windows: a suite's connection with the messages its
+// windows showed, waiting for a modal dialog (a test fails when it never comes), typing.
+
+#include "common/database.h"
+#include "platform/messagebox.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+#include <source_location>
+
+class QDialog;
+class QWidget;
+
+namespace testgui {
+
+// The connection of a suite and every message box its windows showed. start() opens the
+// connection and answers every box (with `answer`, else the first button), recording it.
+class Fixture {
+public:
+    Db db{QStringLiteral("fixture")};
+    QList<MessageRequest> messages;
+    std::function<int(const MessageRequest &)> answer;
+
+    void start();
+    // The texts of the recorded messages, for a failure's description.
+    QString messageTexts() const;
+};
+
+// Runs body on the first modal dialog that `matches`, once it is active and has a focus
+// widget; the dialog is closed afterwards whatever body did. The check is polled, so it also
+// works while the dialog's own preparation processes events. When the returned object goes out
+// of scope and the dialog has not come (within 10 s more), the test fails.
+class ModalExpectation {
+public:
+    ModalExpectation(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body,
+                     std::source_location where);
+    ~ModalExpectation();
+    ModalExpectation(const ModalExpectation &) = delete;
+    ModalExpectation &operator=(const ModalExpectation &) = delete;
+    bool done() const;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+    std::source_location m_where;
+};
+
+[[nodiscard]] std::unique_ptr<ModalExpectation>
+whenModal(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body,
+          std::source_location where = std::source_location::current());
+// The same for the next modal dialog of this object name.
+[[nodiscard]] std::unique_ptr<ModalExpectation>
+whenDialog(const QString &objectName, std::function<void(QDialog *)> body,
+           std::source_location where = std::source_location::current());
+
+// Types text key by key, Czech letters included.
+void typeText(QWidget *w, const QString &text);
+
+// A child widget by its object name; the test fails (and nullptr comes back) when it is missing.
+QWidget *childNamed(QWidget *parent, const QString &name);
+template <class T> T *child(QWidget *parent, const QString &name) {
+    return qobject_cast<T *>(childNamed(parent, name));
+}
+
+} // namespace testgui
