@@ -1,4 +1,5 @@
 #include "common/database.h"
+#include "common/scratchrecord.h"
 #include "common/sqltext.h"
 #include "testdb.h"
 
@@ -43,6 +44,106 @@ private slots:
         const QString text = QString::fromUtf8(f.readAll());
         QCOMPARE(text.count(QStringLiteral("\n;\n")), 2); // exactly the two statements were sent
         QVERIFY(!text.contains(QStringLiteral("CHYBA")));
+    }
+
+    void sqlValueReadsBackTheSame_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("date") << QVariant(QDate(2014, 2, 28));
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 12, 1), QTime(23, 59, 58)));
+        QTest::newRow("decimal") << QVariant(1234.125);
+        QTest::newRow("negative") << QVariant(-0.5);
+        QTest::newRow("beyond 32 bits") << QVariant(qint64(2147770001));
+        QTest::newRow("text with quote and backslash") << QVariant(QStringLiteral("O'B\\rien\\"));
+        QTest::newRow("number as text stays text") << QVariant(QStringLiteral("007"));
+    }
+    void sqlValueReadsBackTheSame() {
+        QFETCH(QVariant, value);
+        const QVariant got = db.scalar(QStringLiteral("select ") + sqlValue(value));
+        if (value.isNull()) {
+            QVERIFY(got.isNull());
+        } else if (value.metaType().id() == QMetaType::QDate) {
+            QCOMPARE(QDate::fromString(got.toString(), Qt::ISODate), value.toDate());
+        } else if (value.metaType().id() == QMetaType::QDateTime) {
+            QCOMPARE(QDateTime::fromString(got.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     value.toDateTime());
+        } else if (value.metaType().id() == QMetaType::QString) {
+            QCOMPARE(got.toString(), value.toString());
+        } else {
+            QCOMPARE(got.toDouble(), value.toDouble());
+        }
+    }
+
+    // Each pattern against names that differ from it only where a wildcard would match.
+    void likePatternMatchesTheValueItself_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("expected");
+        const auto contains = int(Like::Contains);
+        QTest::newRow("percent") << QStringLiteral("50%") << contains << QStringList{"Sleva 50% dnes"};
+        QTest::newRow("underscore") << QStringLiteral("a_b") << contains << QStringList{"xa_bx"};
+        QTest::newRow("backslash") << QStringLiteral("C:\\new") << contains << QStringList{"C:\\new\\"};
+        QTest::newRow("quote") << QStringLiteral("O'B") << contains << QStringList{"Pekárna O'Brien"};
+        QTest::newRow("starts with") << QStringLiteral("Pekárna O'") << int(Like::StartsWith)
+                                     << QStringList{"Pekárna O'Brien"};
+        QTest::newRow("not only at the start") << QStringLiteral("Brien") << int(Like::StartsWith) << QStringList{};
+        QTest::newRow("ends with") << QStringLiteral("0% dnes") << int(Like::EndsWith) << QStringList{"Sleva 50% dnes"};
+        QTest::newRow("exact") << QStringLiteral("a_b") << int(Like::Exact) << QStringList{};
+        QTest::newRow("czech letters, any case") << QStringLiteral("pekárna o'") << contains
+                                                 << QStringList{"Pekárna O'Brien"};
+    }
+    void likePatternMatchesTheValueItself() {
+        QFETCH(QString, value);
+        QFETCH(int, mode);
+        QFETCH(QStringList, expected);
+        const QStringList names{"Sleva 50% dnes", "Sleva 50 dnes", "xa_bx", "xaxbx", "C:\\new\\", "C:Xnew",
+                                "Pekárna O'Brien", "Pekárna OBrien"};
+        for (const QString &n : names)
+            db.exec(QStringLiteral("INSERT INTO adresar SET id = 0, ICO = '1', NAZEVPODNI = ") + quoted(n));
+        const RowSet rs = db.select(QStringLiteral("select NAZEVPODNI from adresar where NAZEVPODNI LIKE ") +
+                                    likePattern(value, Like(mode)) + QStringLiteral(" order by id"));
+        QStringList got;
+        for (const auto &row : rs.rows)
+            got << row[0].toString();
+        QCOMPARE(got, expected);
+    }
+
+    void scratchRecordEditsOneRow() {
+        ScratchRecord r(db, QStringLiteral("tmp99adr"));
+        r.create(SqlText{QStringLiteral("CREATE TABLE tmp99adr"), QStringLiteral(" select * from adresar LIMIT 0,0")},
+                 SqlText{QStringLiteral("INSERT into tmp99adr"), QStringLiteral("(`id`,`ICO`,`NAZEVPODNI`)"),
+                         QStringLiteral(" VALUES (0,\"\",\"\")")});
+        QVERIFY(r.hasRow());
+        QCOMPARE(r.value(QStringLiteral("id")).toInt(), 0);
+        const QVariant sidlo = r.value(QStringLiteral("SIDLO")); // the layout's default
+        QVERIFY(!r.setValue(QStringLiteral("NENI"), 1));         // unknown column
+        QVERIFY(r.setValue(QStringLiteral("SIDLO"), QStringLiteral("Brno")));
+        QVERIFY(r.setValue(QStringLiteral("ICO"), QStringLiteral("12345678")));
+        QVERIFY(r.setValue(QStringLiteral("NAZEVPODNI"), QStringLiteral("Pekárna O'Brien \\")));
+        r.post({QStringLiteral("ICO"), QStringLiteral("NAZEVPODNI")});
+        r.read();
+        QCOMPARE(r.value(QStringLiteral("NAZEVPODNI")).toString(), QStringLiteral("Pekárna O'Brien \\"));
+        QCOMPARE(r.value(QStringLiteral("SIDLO")), sidlo); // set but not posted
+        r.writeBack({QStringLiteral("INSERT into adresar SELECT * from tmp99adr")});
+        QCOMPARE(db.scalar(QStringLiteral("select ICO from adresar")).toString(), QStringLiteral("12345678"));
+        r.drop();
+        QVERIFY(!r.hasRow());
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp99adr'")).rowCount(), 0);
+    }
+
+    void scratchRecordWriteBackFailingIsRolledBack() {
+        ScratchRecord r(db, QStringLiteral("tmp99pri"));
+        r.create(SqlText{QStringLiteral("CREATE TABLE tmp99pri ENGINE=MyISAM"),
+                         QStringLiteral(" select * from prijem LIMIT 0,0")},
+                 SqlText{QStringLiteral("INSERT INTO tmp99pri SET CISLODOKLA = 5, STREDISKO = '777'")});
+        // the second insert repeats the key: nothing of the first may stay
+        QVERIFY_THROWS_EXCEPTION(DbError, r.writeBack({QStringLiteral("insert into prijem select * from tmp99pri"),
+                                                       QStringLiteral("insert into prijem select * from tmp99pri")}));
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
+        r.read(); // the scratch row is kept for another try
+        QCOMPARE(r.value(QStringLiteral("CISLODOKLA")).toLongLong(), 5);
+        r.drop();
     }
 
     void splitScript_data() {

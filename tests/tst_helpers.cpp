@@ -1,5 +1,6 @@
 #include "common/helpers.h"
 #include "common/inifile.h"
+#include "common/numfmt.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -172,6 +173,79 @@ private slots:
         QVERIFY(QFile::exists(marker)); // waited until the process ended
         QVERIFY(!RunProgram(QStringLiteral("no-such-program-xyz --x"), false, false));
         QVERIFY(!RunProgram(QString(), false, false));
+    }
+
+    void formatPattern_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        const QString qty = QStringLiteral("### ###.####");
+        const QString money = QStringLiteral("### ### ##0.00");
+        QTest::newRow("qty grouping") << 1234.5 << qty << QStringLiteral("1 234,5");
+        QTest::newRow("qty millions") << 1234567.0 << qty << QStringLiteral("1 234 567");
+        QTest::newRow("qty 4 decimals") << 0.12345 << qty << QStringLiteral("0,1235");
+        QTest::newRow("qty whole") << 12.0 << qty << QStringLiteral("12");
+        QTest::newRow("qty negative") << -1.5 << qty << QStringLiteral("-1,5");
+        QTest::newRow("qty zero") << 0.0 << qty << QStringLiteral("0");
+        QTest::newRow("money") << 1234567.891 << money << QStringLiteral("1 234 567,89");
+        QTest::newRow("money small") << 0.5 << money << QStringLiteral("0,50");
+        QTest::newRow("money negative") << -12.0 << money << QStringLiteral("-12,00");
+        QTest::newRow("negative rounding to zero") << -0.001 << money << QStringLiteral("0,00");
+        QTest::newRow("report pattern")
+            << 1500.0 << QStringLiteral("### ###.00") << QStringLiteral("1 500,00");
+    }
+    void formatPattern() {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(::formatPattern(value, pattern), text);
+    }
+
+    void dates() {
+        QCOMPARE(displayValue(QDate(2014, 3, 7)), QStringLiteral("7.3.2014"));
+        QCOMPARE(displayValue(QDateTime(QDate(2012, 5, 3), QTime(8, 5, 9))),
+                 QStringLiteral("3.5.2012 8:05:09"));
+        QCOMPARE(displayValue(QDateTime(QDate(2012, 5, 3), QTime(0, 0))), QStringLiteral("3.5.2012"));
+        QCOMPARE(displayValue(QVariant()), QString());
+    }
+
+    void plainNumber_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal comma") << 12.5 << QStringLiteral("12,5");
+        QTest::newRow("no grouping") << 1234567.25 << QStringLiteral("1234567,25");
+        QTest::newRow("whole") << 3.0 << QStringLiteral("3");
+        QTest::newRow("negative") << -0.125 << QStringLiteral("-0,125");
+        QTest::newRow("binary noise hidden") << 0.1 + 0.2 << QStringLiteral("0,3");
+    }
+    void plainNumber() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(::plainNumber(value), text);
+        QCOMPARE(::parseNumber(text).value_or(-1), value); // read back as typed
+    }
+
+    void parseNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << QStringLiteral("2,5") << true << 2.5;
+        QTest::newRow("full stop") << QStringLiteral("12.345") << true << 12.345;
+        QTest::newRow("spaces between thousands") << QStringLiteral("1 234,5") << true << 1234.5;
+        QTest::newRow("no-break space") << QStringLiteral("1\u00A0000") << true << 1000.0;
+        QTest::newRow("negative") << QStringLiteral("-3") << true << -3.0;
+        QTest::newRow("empty is zero") << QString() << true << 0.0;
+        QTest::newRow("letters") << QStringLiteral("abc") << false << 0.0;
+        QTest::newRow("two commas") << QStringLiteral("1,2,3") << false << 0.0;
+        QTest::newRow("number and text") << QStringLiteral("5 ks") << false << 0.0;
+    }
+    void parseNumber() {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> got = ::parseNumber(text);
+        QCOMPARE(got.has_value(), isNumber);
+        if (isNumber) QCOMPARE(*got, value);
     }
 
     void shellOpen() { QVERIFY(!ShellOpen(QStringLiteral("/no/such/file.pdf"))); }

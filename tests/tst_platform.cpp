@@ -4,6 +4,7 @@
 #include "common/rowset.h"
 #include "platform/a11y.h"
 #include "platform/enterastab.h"
+#include "platform/gridview.h"
 #include "platform/guard.h"
 #include "platform/hotkeys.h"
 #include "platform/messagebox.h"
@@ -13,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -55,40 +58,6 @@ class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { Messages::setResponder({}); }
-
-    void formatPattern_data() {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("text");
-        const QString qty = QStringLiteral("### ###.####");
-        const QString money = QStringLiteral("### ### ##0.00");
-        QTest::newRow("qty grouping") << 1234.5 << qty << QStringLiteral("1 234,5");
-        QTest::newRow("qty millions") << 1234567.0 << qty << QStringLiteral("1 234 567");
-        QTest::newRow("qty 4 decimals") << 0.12345 << qty << QStringLiteral("0,1235");
-        QTest::newRow("qty whole") << 12.0 << qty << QStringLiteral("12");
-        QTest::newRow("qty negative") << -1.5 << qty << QStringLiteral("-1,5");
-        QTest::newRow("qty zero") << 0.0 << qty << QStringLiteral("0");
-        QTest::newRow("money") << 1234567.891 << money << QStringLiteral("1 234 567,89");
-        QTest::newRow("money small") << 0.5 << money << QStringLiteral("0,50");
-        QTest::newRow("money negative") << -12.0 << money << QStringLiteral("-12,00");
-        QTest::newRow("negative rounding to zero") << -0.001 << money << QStringLiteral("0,00");
-        QTest::newRow("report pattern")
-            << 1500.0 << QStringLiteral("### ###.00") << QStringLiteral("1 500,00");
-    }
-    void formatPattern() {
-        QFETCH(double, value);
-        QFETCH(QString, pattern);
-        QFETCH(QString, text);
-        QCOMPARE(::formatPattern(value, pattern), text);
-    }
-
-    void dates() {
-        QCOMPARE(displayValue(QDate(2014, 3, 7)), QStringLiteral("7.3.2014"));
-        QCOMPARE(displayValue(QDateTime(QDate(2012, 5, 3), QTime(8, 5, 9))),
-                 QStringLiteral("3.5.2012 8:05:09"));
-        QCOMPARE(displayValue(QDateTime(QDate(2012, 5, 3), QTime(0, 0))), QStringLiteral("3.5.2012"));
-        QCOMPARE(displayValue(QVariant()), QString());
-    }
 
     void hotKeysAreApplicationWide() {
         QWidget w;
@@ -184,6 +153,74 @@ private slots:
         QVERIFY(!ok);
         QVERIFY(window.isNull());
         QCOMPARE(errors, QStringList{QStringLiteral("Lost connection to server during query")});
+    }
+
+    void cursorScopeRestoresOnError() {
+        QVERIFY(!QApplication::overrideCursor());
+        try {
+            const CursorScope outer;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                const CursorScope inner(Qt::BusyCursor);
+                QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+            }
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            throw DbError(QStringLiteral("x"));
+        } catch (const DbError &) {
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A list window's grid: a title click sorts and searches, a double click runs the action.
+    void listGridSortsSearchesAndRunsItsAction_data() {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("sorted, then searched") << true;
+        QTest::newRow("searched in the list's order") << false;
+    }
+    void listGridSortsSearchesAndRunsItsAction() {
+        QFETCH(bool, sort);
+        QWidget window;
+        auto *view = new QTableView(&window);
+        RecordModel *m = namesModel(&window);
+        auto *grid = new ListGrid(view, m);
+        int actions = 0, guarded = 0;
+        QStringList around;
+        grid->guard = [&](const std::function<void()> &handler) {
+            ++guarded;
+            handler();
+            return true;
+        };
+        grid->beforeSearch = [&] { around << QStringLiteral("before"); };
+        grid->afterSearch = [&] { around << QStringLiteral("after"); };
+        grid->onDoubleClick([&] { ++actions; });
+        grid->searchOnTitleClick({sort, QPoint(600, 200)});
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid->setCurrentRow(2); // Rohlík
+        QPoint searchAt;
+        const auto searchShown = onModal([&](QWidget *dlg) {
+            searchAt = dlg->pos();
+            QVERIFY(around == QStringList{QStringLiteral("before")});
+            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
+            testgui::typeText(edit, QStringLiteral("chléb k"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QHeaderView *header = view->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QVERIFY(searchShown->done());
+        QCOMPARE(searchAt, QPoint(600, 200));
+        QCOMPARE(around, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+        QCOMPARE(m->sortField(), sort ? QStringLiteral("NAZEV") : QString());
+        QCOMPARE(m->value(0, QStringLiteral("NAZEV")).toString(), sort ? QStringLiteral("Chléb") : QStringLiteral("Mléko"));
+        QCOMPARE(m->value(grid->currentRow(), QStringLiteral("NAZEV")).toString(), QStringLiteral("Chléb kmínový"));
+        QCOMPARE(header->isSortIndicatorShown(), sort);
+        const QPoint cell = view->visualRect(m->index(1, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(actions, 1);
+        QCOMPARE(guarded, 2); // the title click and the double click, both through the guard
     }
 
     void dotazWithResponder() {
