@@ -3,21 +3,10 @@
 
 #include <QString>
 
+// Tables whose names the program builds other names from (scratch tables).
 namespace tbl {
 inline const QString prijem = QStringLiteral("prijem");
 inline const QString prirad = QStringLiteral("prirad");
-inline const QString seznam = QStringLiteral("seznam");
-inline const QString seznamean = QStringLiteral("seznamean");
-inline const QString strediska = QStringLiteral("strediska");
-inline const QString adresar = QStringLiteral("adresar");
-inline const QString zakarty = QStringLiteral("zakarty");
-inline const QString sklinv = QStringLiteral("sklinv");
-inline const QString sklinvarch = QStringLiteral("sklinvarch");
-inline const QString prodej = QStringLiteral("prodej");
-inline const QString uctenky = QStringLiteral("uctenky");
-inline const QString uctenkynakl = QStringLiteral("uctenkynakl");
-inline const QString dl = QStringLiteral("dl");
-inline const QString dlrad = QStringLiteral("dlrad");
 } // namespace tbl
 
 namespace col {

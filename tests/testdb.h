@@ -39,6 +39,7 @@ struct Item {
     QString aktivni = QStringLiteral("A");
     double pnc = 10.5, pc = 14, pcsd = 16.94;
     double zustatek = 0, nczust = 0, stav = 0;
+    QString povaha = QStringLiteral("K"); // K pieces, V weighed, P work
 };
 void insertItem(Db &db, const Item &item);
 

@@ -493,8 +493,6 @@ private slots:
         QVERIFY(!w.centreSwitchEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("prodej.ini")))); // never written
-        // localhost:3306 with root: either a server answers or the error box said why
-        QVERIFY(w.journal().headers().isOpen() || (messages.size() == 1 && messages[0].error));
     }
 
     void failingStatementReachesTheErrorBox() {

@@ -15,21 +15,19 @@ class TestReceiptDoc : public QObject {
     Q_OBJECT
     Db db{QStringLiteral("doc")};
 
+    // an item of centre 777, by default active pieces with five in stock worth 52,50
     void item(const QString &jkpov, const QString &ean, int fofr,
               const QString &aktivni = QStringLiteral("A"), int dph = 21,
               const QString &povaha = QStringLiteral("K"), double zustatek = 5, double nczust = 52.5) {
-        db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, EAN, FOFRCISLO, "
-                               "AKTIVNI, DPH, POVAHA, PNC, PC, "
-                               "PCSD, ZUSTATEK, nczust) values (0, '777', '%1', 'Zboží %1', 'ks', '%2', %3, "
-                               "'%4', %5, '%6', 10.5, "
-                               "14, 16.94, %7, %8)")
-                    .arg(jkpov, ean)
-                    .arg(fofr)
-                    .arg(aktivni)
-                    .arg(dph)
-                    .arg(povaha)
-                    .arg(zustatek)
-                    .arg(nczust));
+        testdb::Item i{jkpov};
+        i.ean = ean;
+        i.fofr = fofr;
+        i.aktivni = aktivni;
+        i.dph = dph;
+        i.povaha = povaha;
+        i.zustatek = zustatek;
+        i.nczust = nczust;
+        testdb::insertItem(db, i);
     }
 
     ReceiptLine addLine(ReceiptDocument &doc, const QString &code, double mnoz,
@@ -161,13 +159,16 @@ private slots:
         QTest::addColumn<double>("nc");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
-        QTest::newRow("positive: no check") << "A0001" << 100.0 << 10.5 << "" << int(Focus::None);
-        QTest::newRow("return within stock") << "A0001" << -3.0 << 10.5 << "" << int(Focus::None);
+        QTest::addColumn<double>("cenar"); // the line total when allowed
+        QTest::newRow("positive: no check") << "A0001" << 100.0 << 10.5 << "" << int(Focus::None) << 1050.0;
+        QTest::newRow("return within stock") << "A0001" << -3.0 << 10.5 << "" << int(Focus::None) << -31.5;
         QTest::newRow("return beyond the quantity")
-            << "A0001" << -6.0 << 10.5 << "Nelze. Na skladě pouze 5 ks" << int(Focus::Quantity);
+            << "A0001" << -6.0 << 10.5 << "Nelze. Na skladě pouze 5 ks" << int(Focus::Quantity) << 0.0;
         QTest::newRow("return beyond the value")
-            << "A0001" << -5.0 << 20.0 << "Nelze. Suma NC na skladě pouze 52,5 Kč" << int(Focus::Price);
-        QTest::newRow("work items are not checked") << "P0001" << -6.0 << 10.0 << "" << int(Focus::None);
+            << "A0001" << -5.0 << 20.0 << "Nelze. Suma NC na skladě pouze 52,5 Kč" << int(Focus::Price) << 0.0;
+        QTest::newRow("work items are not checked") << "P0001" << -6.0 << 10.0 << "" << int(Focus::None) << -60.0;
+        QTest::newRow("total rounded half away from zero")
+            << "A0001" << 0.5 << 0.05 << "" << int(Focus::None) << 0.03;
     }
     void stockChecksOfReturns() {
         QFETCH(QString, code);
@@ -175,6 +176,7 @@ private slots:
         QFETCH(double, nc);
         QFETCH(QString, message);
         QFETCH(int, focus);
+        QFETCH(double, cenar);
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
         doc.PripravNovy();
         doc.nactiCiselniky();
@@ -185,7 +187,7 @@ private slots:
         const auto r = doc.processQuantity(l);
         if (message.isEmpty()) {
             QVERIFY(!r);
-            QCOMPARE(l.cenar, RoundDecimals(2, mnoz * nc));
+            QCOMPARE(l.cenar, cenar);
         } else {
             QVERIFY(r);
             QCOMPARE(r->text, message);

@@ -192,8 +192,7 @@ private slots:
         QCOMPARE(watch.seen, QStringList{QStringLiteral("frxPreview")});
         QVERIFY(maximised);
         QVERIFY(messages.isEmpty());
-        QVERIFY(pageText.contains(QStringLiteral("2267770001")) ||
-                pageText.join(QLatin1Char(' ')).contains(QStringLiteral("2267770001")));
+        QVERIFY(pageText.join(QLatin1Char(' ')).contains(QStringLiteral("2267770001")));
         const QString pdf = dir.filePath(QStringLiteral("prijem.pdf")); // written to the working directory
         QVERIFY(QFile::exists(pdf));
         const QString text = pdfText(pdf);
