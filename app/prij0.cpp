@@ -416,7 +416,7 @@ void TForm1::Novydoklad1Click() {
 void TForm1::Tiskdokladu1Click() {
     const QVariant value = m_journal.headers().value(m_journal.current(), col::CISLODOKLA);
     const QString number = value.isNull() ? QString() : value.toString();
-    const RowSet rows = m_ctx.db().select(receiptPrintStatement(number));
+    const RowSet rows = receiptPrintRows(m_ctx.db(), number);
     rpt::OutputRequest request;
     request.templatePath = PathInFolder(m_ctx.programFolder, receiptTemplate(m_ctx.typprijemky));
     request.data = &rows;

@@ -28,7 +28,7 @@ int printReceiptCommand(const QStringList &arguments) {
         const LogOnConfig cfg = LogOnConfig::read(PathInFolder(folder, kConfigFile));
         Db db(QStringLiteral("tisk"));
         db.open(cfg.connection());
-        const RowSet rows = db.select(receiptPrintStatement(number));
+        const RowSet rows = receiptPrintRows(db, number);
         if (rows.rowCount() == 0) {
             err << QStringLiteral("Doklad %1 neexistuje.\n").arg(number);
             return 1;

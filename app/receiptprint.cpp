@@ -14,3 +14,7 @@ SqlText receiptPrintStatement(const QString &number) {
 QString receiptTemplate(qint16 typprijemky) {
     return typprijemky == 1 ? QStringLiteral("\\fr3\\pri11.fr3") : QStringLiteral("\\fr3\\pri1.fr3");
 }
+
+RowSet receiptPrintRows(Db &db, const QString &number) {
+    return db.select(receiptPrintStatement(number));
+}

@@ -1,9 +1,12 @@
 #pragma once
 // Printing a receipt: the print query (receipt, lines, centre, sale prices) and the template.
 
+#include "common/database.h"
 #include "common/sqltext.h"
 
 // One row per line (or one row with empty line columns for a receipt without lines).
 SqlText receiptPrintStatement(const QString &number);
 // "\fr3\pri11.fr3" for typprijemky 1, "\fr3\pri1.fr3" otherwise.
 QString receiptTemplate(qint16 typprijemky);
+// The rows of the print query for the receipt number (none for an empty number).
+RowSet receiptPrintRows(Db &db, const QString &number);

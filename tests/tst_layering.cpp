@@ -27,7 +27,7 @@ QSet<QString> published(const QString &root, const QString &subsystem) {
 
 // "file: #include target (rule)" for every include that breaks the layering.
 QStringList violations(const QString &root) {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     QStringList out;
     for (const QString &folder : QStringList{QStringLiteral("common"), QStringLiteral("platform"),
                                              QStringLiteral("app")} + kSubsystems) {
@@ -65,6 +65,35 @@ QStringList violations(const QString &root) {
     return out;
 }
 
+// "file: statement" for every SQL statement text in a window's source (a .cpp whose header
+// declares a widget class): windows hand their statements to core classes.
+QStringList statementsInWindows(const QString &root) {
+    static const QRegularExpression widget(QStringLiteral(":\\s*public\\s+Q(Dialog|MainWindow|Widget)\\b"));
+    static const QRegularExpression sql(
+        QStringLiteral("\"\\s*(select|insert|update|delete|drop|create|call|alter|start transaction)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString &folder : QStringList{QStringLiteral("app")} + kSubsystems) {
+        QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile header(path.chopped(4) + QStringLiteral(".h"));
+            if (!header.open(QIODevice::ReadOnly) || !widget.match(QString::fromUtf8(header.readAll())).hasMatch())
+                continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            int line = 0;
+            for (const QByteArray &raw : f.readAll().split('\n')) {
+                ++line;
+                if (const auto m = sql.match(QString::fromUtf8(raw)); m.hasMatch())
+                    out << QStringLiteral("%1:%2: %3").arg(QDir(root).relativeFilePath(path)).arg(line).arg(raw.trimmed());
+            }
+        }
+    }
+    return out;
+}
+
 void write(const QString &path, const QByteArray &text) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -79,6 +108,23 @@ private slots:
     void theSourcesKeepTheLayers() {
         const QStringList found = violations(QStringLiteral(PRIJEM_SOURCE_DIR));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void noWindowSendsStatements() {
+        const QStringList found = statementsInWindows(QStringLiteral(PRIJEM_SOURCE_DIR));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void plantedStatementInAWindowIsFound() {
+        QTemporaryDir dir;
+        write(dir.filePath(QStringLiteral("reports/sest1.h")), "class TFsest1 : public QDialog {};\n");
+        write(dir.filePath(QStringLiteral("reports/sest1.cpp")),
+              "void f() { db.exec(QStringLiteral(\"DROP TABLE IF EXISTS tmp\")); }\n");
+        write(dir.filePath(QStringLiteral("reports/stock.h")), "class StockReport {};\n");
+        write(dir.filePath(QStringLiteral("reports/stock.cpp")), "auto s = QStringLiteral(\" select * from seznam\");\n");
+        const QStringList found = statementsInWindows(dir.path());
+        QCOMPARE(found.size(), 1); // the window, not the core class beside it
+        QVERIFY2(found[0].startsWith(QStringLiteral("reports/sest1.cpp:1:")), qPrintable(found[0]));
     }
 
     void plantedViolationsAreFound_data() {
