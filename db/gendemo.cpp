@@ -212,9 +212,25 @@ struct Centre {
     int linesMin, linesMax;
 };
 
-} // namespace
+struct Supplier {
+    QString ico, name, town, street, psc;
+};
 
-int main(int argc, char **argv) {
+// A receipt line; its prirad row is written at the end, when its remaining quantity is known.
+struct Line {
+    int id;
+    qint64 cislo;
+    QString centre;
+    int item;
+    double mnoz, nc, cenar;
+    QString polozka;
+    QDateTime kdy;
+};
+
+constexpr int itemCount = 2000;
+
+// Reads --large and --seed N; returns whether the large data set is wanted.
+bool parseArguments(int argc, char **argv) {
     bool large = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -223,334 +239,436 @@ int main(int argc, char **argv) {
         else if (a == QLatin1String("--seed") && i + 1 < argc)
             rng.seed(unsigned(QString::fromLocal8Bit(argv[++i]).toUInt()));
     }
+    return large;
+}
+
+void writeSessionSettings() {
     out.setEncoding(QStringConverter::Utf8);
     out << "SET NAMES utf8mb4;\nSET SESSION "
            "sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\n"
            "SET autocommit=0;\nSET unique_checks=0;\nSET foreign_key_checks=0;\n";
+}
 
-    const std::vector<Centre> centres = {
+std::vector<Centre> centreList(bool large) {
+    return {
         {QStringLiteral("777"), large ? 100000 : 420, large ? 6 : 3, large ? 14 : 14},
         {QStringLiteral("101"), large ? 300 : 120, 3, 12},
         {QStringLiteral("205"), large ? 300 : 90, 3, 10},
     };
-    const QDate today = QDate::currentDate();
-    const QDate first(2012, 1, 2);
+}
 
-    // centres with their firm data
-    {
-        Inserter ins(
-            QStringLiteral("strediska"),
-            QStringLiteral(
-                "id,STREDISKO,ICO,FIRMA,ADR2,ADR3,ADR4,RU1,RU2,RU3,RU4,RU5,RU6,DIC,BANKA,UCET,OBRE"));
-        const QStringList firms = {QStringLiteral("Prodejna Pod Lípou s.r.o."),
-                                   QStringLiteral("Smíšené zboží Dvořák a syn"),
-                                   QStringLiteral("Řemeslná dílna Čermák s.r.o.")};
-        for (size_t i = 0; i < centres.size(); ++i) {
-            const Town &t = towns[i * 3];
-            const QString ico = ico8(2734561 + int(i) * 11117);
-            ins.add({QStringLiteral("0"), q(centres[i].code), q(ico), q(firms[int(i)]),
-                     q(streets[i * 2] + QStringLiteral(" ") + QString::number(12 + int(i) * 7)),
-                     q(t.psc + QStringLiteral(" ") + t.name), q(QStringLiteral("Česká republika")),
-                     q(firms[int(i)]), q(QStringLiteral("Děkujeme za nákup")),
-                     q(QStringLiteral("Otevřeno Po–Pá 7–18 h")), q(QStringLiteral("IČO ") + ico),
-                     q(QString()), q(QString()), q(QStringLiteral("CZ") + ico),
-                     q(QStringLiteral("Komerční banka, a.s.")),
-                     q(QStringLiteral("1%1/0100").arg(2345678 + int(i) * 1111)),
-                     q(QStringLiteral("C %1 vedená u Krajského soudu v Brně").arg(4567 + int(i)))});
-        }
+// Centres with their firm data.
+void writeCentres(const std::vector<Centre> &centres) {
+    Inserter ins(
+        QStringLiteral("strediska"),
+        QStringLiteral("id,STREDISKO,ICO,FIRMA,ADR2,ADR3,ADR4,RU1,RU2,RU3,RU4,RU5,RU6,DIC,BANKA,UCET,OBRE"));
+    const QStringList firms = {QStringLiteral("Prodejna Pod Lípou s.r.o."),
+                               QStringLiteral("Smíšené zboží Dvořák a syn"),
+                               QStringLiteral("Řemeslná dílna Čermák s.r.o.")};
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const Town &t = towns[i * 3];
+        const QString ico = ico8(2734561 + int(i) * 11117);
+        ins.add({QStringLiteral("0"), q(centres[i].code), q(ico), q(firms[int(i)]),
+                 q(streets[i * 2] + QStringLiteral(" ") + QString::number(12 + int(i) * 7)),
+                 q(t.psc + QStringLiteral(" ") + t.name), q(QStringLiteral("Česká republika")),
+                 q(firms[int(i)]), q(QStringLiteral("Děkujeme za nákup")),
+                 q(QStringLiteral("Otevřeno Po–Pá 7–18 h")), q(QStringLiteral("IČO ") + ico), q(QString()),
+                 q(QString()), q(QStringLiteral("CZ") + ico), q(QStringLiteral("Komerční banka, a.s.")),
+                 q(QStringLiteral("1%1/0100").arg(2345678 + int(i) * 1111)),
+                 q(QStringLiteral("C %1 vedená u Krajského soudu v Brně").arg(4567 + int(i)))});
     }
+}
 
-    // suppliers
-    struct Supplier {
-        QString ico, name, town, street, psc;
-    };
+std::vector<Supplier> writeSuppliers() {
     std::vector<Supplier> suppliers;
-    {
-        Inserter ins(
-            QStringLiteral("adresar"),
-            QStringLiteral("id,ICO,NAZEVPODNI,SIDLO,ULICECISLO,PSC,POSTA,TELEFON,KOD_PLATCE,EMAILOBJ,SLEVA"));
-        for (int i = 0; i < 50; ++i) {
-            const Town &t = towns[size_t(i) % towns.size()];
-            Supplier s{ico8(4500000 + i * 7919),
-                       trades[size_t(i) % trades.size()] + QStringLiteral(" ") +
-                           surnames[size_t(i * 7) % surnames.size()] + QStringLiteral(" ") +
-                           forms[size_t(i) % forms.size()],
-                       t.name,
-                       streets[size_t(i * 5) % streets.size()] + QStringLiteral(" ") +
-                           QString::number(rnd(1, 180)),
-                       t.psc};
-            if (i == 7)
-                s.name = QStringLiteral("Pekárna O'Brien & Šťastný s.r.o."); // an apostrophe in real data
-            suppliers.push_back(s);
-            ins.add(
-                {QStringLiteral("0"), q(s.ico), q(s.name), q(s.town), q(s.street), q(s.psc), q(s.town),
+    Inserter ins(
+        QStringLiteral("adresar"),
+        QStringLiteral("id,ICO,NAZEVPODNI,SIDLO,ULICECISLO,PSC,POSTA,TELEFON,KOD_PLATCE,EMAILOBJ,SLEVA"));
+    for (int i = 0; i < 50; ++i) {
+        const Town &t = towns[size_t(i) % towns.size()];
+        Supplier s{ico8(4500000 + i * 7919),
+                   trades[size_t(i) % trades.size()] + QStringLiteral(" ") +
+                       surnames[size_t(i * 7) % surnames.size()] + QStringLiteral(" ") +
+                       forms[size_t(i) % forms.size()],
+                   t.name,
+                   streets[size_t(i * 5) % streets.size()] + QStringLiteral(" ") +
+                       QString::number(rnd(1, 180)),
+                   t.psc};
+        if (i == 7) s.name = QStringLiteral("Pekárna O'Brien & Šťastný s.r.o."); // an apostrophe in real data
+        suppliers.push_back(s);
+        ins.add({QStringLiteral("0"), q(s.ico), q(s.name), q(s.town), q(s.street), q(s.psc), q(s.town),
                  q(QStringLiteral("+420 %1 %2 %3").arg(rnd(500, 799)).arg(rnd(100, 999)).arg(rnd(100, 999))),
                  q(QStringLiteral("CZ") + s.ico), q(QStringLiteral("objednavky%1@dodavatel.cz").arg(i + 1)),
                  num(i % 5 == 0 ? 5 : 0, 2)});
-        }
     }
+    return suppliers;
+}
 
-    // catalogue: the same items in every centre
+// A unique name of at most 40 characters for an item of the product.
+QString itemName(const Product &p, std::map<QString, bool> &used) {
+    QString name;
+    do {
+        name = p.name + QStringLiteral(" ") + pick(variants);
+        if (p.povaha != 'P') name += QStringLiteral(" ") + pick(sizes);
+        if (used.count(name)) name += QStringLiteral(" ") + QString::number(rnd(2, 99));
+    } while (used.count(name) || name.size() > 40);
+    used[name] = true;
+    return name;
+}
+
+// The catalogue: the same items in every centre.
+std::vector<Item> makeCatalogue() {
     std::vector<Item> items;
-    const int itemCount = 2000;
-    {
-        std::map<QString, bool> used;
-        for (int i = 0; i < itemCount; ++i) {
-            const Product &p = products[size_t(i) % products.size()];
-            QString name;
-            do {
-                name = p.name + QStringLiteral(" ") + pick(variants);
-                if (p.povaha != 'P') name += QStringLiteral(" ") + pick(sizes);
-                if (used.count(name)) name += QStringLiteral(" ") + QString::number(rnd(2, 99));
-            } while (used.count(name) || name.size() > 40);
-            used[name] = true;
-            Item it;
-            it.jkpov = QStringLiteral("%1").arg(10000 + i * 3, 6, 10, QLatin1Char('0'));
-            it.nazev = name;
-            it.mj = p.mj;
-            it.povaha = p.povaha;
-            it.ean = p.povaha == 'P'
-                         ? QString()
-                         : ean13(QStringLiteral("859%1").arg(100000000 + i * 37, 9, 10, QLatin1Char('0')));
-            it.skupina = QStringLiteral("S%1").arg(int(i % products.size()) + 1, 2, 10, QLatin1Char('0'));
-            it.nc = round2(p.price * (0.6 + rnd01() * 0.8));
-            it.dph = p.povaha == 'P' ? 21 : (i % 3 == 0 ? 15 : (i % 7 == 0 ? 10 : 21));
-            it.pc = round2(it.nc * 1.3);
-            it.pnc = it.nc;
-            it.fofr = i < 300 ? i + 1 : 0;
-            it.active = i % 23 != 5;
-            items.push_back(it);
-        }
+    std::map<QString, bool> used;
+    for (int i = 0; i < itemCount; ++i) {
+        const Product &p = products[size_t(i) % products.size()];
+        const QString name = itemName(p, used);
+        Item it;
+        it.jkpov = QStringLiteral("%1").arg(10000 + i * 3, 6, 10, QLatin1Char('0'));
+        it.nazev = name;
+        it.mj = p.mj;
+        it.povaha = p.povaha;
+        it.ean = p.povaha == 'P'
+                     ? QString()
+                     : ean13(QStringLiteral("859%1").arg(100000000 + i * 37, 9, 10, QLatin1Char('0')));
+        it.skupina = QStringLiteral("S%1").arg(int(i % products.size()) + 1, 2, 10, QLatin1Char('0'));
+        it.nc = round2(p.price * (0.6 + rnd01() * 0.8));
+        it.dph = p.povaha == 'P' ? 21 : (i % 3 == 0 ? 15 : (i % 7 == 0 ? 10 : 21));
+        it.pc = round2(it.nc * 1.3);
+        it.pnc = it.nc;
+        it.fofr = i < 300 ? i + 1 : 0;
+        it.active = i % 23 != 5;
+        items.push_back(it);
     }
+    return items;
+}
 
-    int prijemRows = 0;
-    int cardId = 0;
-    long long receiptCounter = 0;
-    long long saleCounter = 0;
+// One centre's receipt dates, stock cards and number sequences while its history is written.
+struct CentreRun {
+    const Centre &c;
+    std::vector<std::vector<Card>> cards;
+    std::vector<double> stock;
+    std::vector<QDate> dates;
+    std::map<int, int> seqByYear;
+    int dlSeq = 0;
+};
 
-    Inserter insPrijem(QStringLiteral("prijem"),
-                       QStringLiteral("CISLODOKLA,STREDISKO,DATUM,CIDODODAV,ICO,NAZEVPODNI,SIDLO,ULICECISLO,"
-                                      "PSC,POSTA,VNITRO,MESIC,ROK,DATUMZAUCT"));
-    Inserter insPrirad(
+struct ReceiptHead {
+    qint64 cislo;
+    bool isReturn;
+    QDateTime kdy;
+};
+
+// Posting time of a receipt: old receipts are posted a few days later, recent ones wait.
+QString postingTime(const QDate &d, int r, const QDate &today) {
+    QString zauct = QStringLiteral("NULL");
+    const qint64 age = d.daysTo(today);
+    if (age > 60 && rnd01() < 0.92)
+        zauct = dt(QDateTime(d.addDays(rnd(3, 25)), QTime(rnd(8, 15), rnd(0, 59), 0)));
+    if (r % 97 == 13) zauct = dt(QDateTime(QDate(2001, 3, 15), QTime(10, 0)));
+    if (r % 89 == 44) zauct = dt(QDateTime(QDate(2005, 1, 1), QTime(0, 0)));
+    return zauct;
+}
+
+// Receipts with their lines, till sales and delivery notes of all centres, and the terminal
+// counts of centre 777.
+class History {
+public:
+    History(std::vector<Item> &items, const std::vector<Supplier> &suppliers, bool large, const QDate &today)
+        : m_items(items), m_suppliers(suppliers), m_large(large), m_today(today) {}
+
+    void writeCentre(const Centre &c);
+    void writeReceiptLines();
+    int receipts() const { return m_prijemRows; }
+    size_t lines() const { return m_lines.size(); }
+
+private:
+    std::vector<QDate> receiptDates(const Centre &c);
+    ReceiptHead writeReceipt(CentreRun &run, int r);
+    void addLines(CentreRun &run, const ReceiptHead &head);
+    void writeSales(CentreRun &run, int r);
+    void writeTillSale(const Centre &c, const Item &it, double qty, const QDate &sd, const QDateTime &st,
+                       double cost);
+    void writeDeliveryNote(CentreRun &run, const Item &it, double qty, const QDate &sd, double cost);
+    void takeFromCards(CentreRun &run, int item, double qty);
+    void writeTerminalCounts(const Centre &c, const std::vector<double> &stock);
+
+    std::vector<Item> &m_items;
+    const std::vector<Supplier> &m_suppliers;
+    const bool m_large;
+    const QDate m_today;
+    int m_prijemRows = 0;
+    int m_cardId = 0;
+    long long m_receiptCounter = 0;
+    long long m_saleCounter = 0;
+
+    Inserter m_insPrijem{QStringLiteral("prijem"),
+                         QStringLiteral("CISLODOKLA,STREDISKO,DATUM,CIDODODAV,ICO,NAZEVPODNI,SIDLO,"
+                                        "ULICECISLO,PSC,POSTA,VNITRO,MESIC,ROK,DATUMZAUCT")};
+    Inserter m_insPrirad{
         QStringLiteral("prirad"),
-        QStringLiteral("id,CISLODOKLA,STREDISKO,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,POLOZKA,ZUSTATEK,EAN,DPH,KDY"));
-    Inserter insUct(QStringLiteral("uctenky"),
-                    QStringLiteral("cisuctenky,STREDISKO,DATUM,JKPOV,NAZEV,MNOZ,NC"));
-    Inserter insUctN(QStringLiteral("uctenkynakl"),
-                     QStringLiteral("CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK"));
-    Inserter insDl(QStringLiteral("dl"), QStringLiteral("CISLODOKLA,STREDISKO,DATUM,NAZEVPODNI"));
-    Inserter insDlr(QStringLiteral("dlrad"),
-                    QStringLiteral("CISLODOKLA,STREDISKO,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK"));
+        QStringLiteral("id,CISLODOKLA,STREDISKO,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,POLOZKA,ZUSTATEK,EAN,DPH,KDY")};
+    Inserter m_insUct{QStringLiteral("uctenky"),
+                      QStringLiteral("cisuctenky,STREDISKO,DATUM,JKPOV,NAZEV,MNOZ,NC")};
+    Inserter m_insUctN{QStringLiteral("uctenkynakl"),
+                       QStringLiteral("CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK")};
+    Inserter m_insDl{QStringLiteral("dl"), QStringLiteral("CISLODOKLA,STREDISKO,DATUM,NAZEVPODNI")};
+    Inserter m_insDlr{QStringLiteral("dlrad"),
+                      QStringLiteral("CISLODOKLA,STREDISKO,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK")};
 
-    // prirad rows are written at the end, when their remaining quantity is known
-    struct Line {
-        int id;
-        qint64 cislo;
-        QString centre;
-        int item;
-        double mnoz, nc, cenar;
-        QString polozka;
-        QDateTime kdy;
-    };
-    std::vector<Line> lines;
-    std::vector<double> remaining; // by card id - 1
+    std::vector<Line> m_lines;
+    std::vector<double> m_remaining; // by card id - 1
+};
 
+void History::writeCentre(const Centre &c) {
+    CentreRun run{c, std::vector<std::vector<Card>>(m_items.size()), std::vector<double>(m_items.size(), 0.0),
+                  receiptDates(c)};
+    for (int r = 0; r < c.receipts; ++r) {
+        const ReceiptHead head = writeReceipt(run, r);
+        addLines(run, head);
+        writeSales(run, r);
+    }
+    // terminal counts of a stock-taking in progress (centre 777 only)
+    if (c.code == QLatin1String("777")) writeTerminalCounts(c, run.stock);
+}
+
+// Receipt dates spread from 2012 to today, in order.
+std::vector<QDate> History::receiptDates(const Centre &c) {
+    const QDate first(2012, 1, 2);
+    const qint64 span = first.daysTo(m_today);
+    std::vector<QDate> dates;
+    dates.reserve(size_t(c.receipts));
+    for (int i = 0; i < c.receipts; ++i)
+        dates.push_back(first.addDays(qint64(double(span) * (double(i) + rnd01()) / c.receipts)));
+    return dates;
+}
+
+ReceiptHead History::writeReceipt(CentreRun &run, int r) {
+    const Centre &c = run.c;
+    const QDate d = run.dates[size_t(r)];
+    const int year = d.year();
+    const qint64 base = QStringLiteral("%1%2").arg(year - 1800).arg(c.code).toLongLong() * 10000;
+    const qint64 cislo = base + (++run.seqByYear[year]);
+    const bool internal = rnd01() < 0.1;
+    const bool isReturn = !internal && rnd01() < 0.03;
+    const Supplier &s = pick(m_suppliers);
+    const QDateTime kdy(d, QTime(rnd(7, 17), rnd(0, 59), rnd(0, 59)));
+    const QString zauct = postingTime(d, r, m_today);
+    const QString ico = internal ? QString::number(rnd(1, 99)) : (r % 211 == 17 ? QString() : s.ico);
+    const QString name = internal ? QStringLiteral("Převodka ze střediska %1").arg(ico) : s.name;
+    m_insPrijem.add(
+        {QString::number(cislo), q(c.code), dd(d),
+         q(internal ? QStringLiteral("VP%1").arg(r) : QStringLiteral("FA%1").arg(m_receiptCounter + 240001)),
+         q(ico), q(name), q(internal ? QString() : s.town), q(internal ? QString() : s.street),
+         q(internal ? QString() : s.psc), q(internal ? QString() : s.town),
+         ico.size() < 4 ? QStringLiteral("1") : QStringLiteral("0"), QString::number(d.month()),
+         QString::number(year), zauct});
+    ++m_prijemRows;
+    ++m_receiptCounter;
+    return {cislo, isReturn, kdy};
+}
+
+// The receipt's lines, each with a new stock card.
+void History::addLines(CentreRun &run, const ReceiptHead &head) {
+    const Centre &c = run.c;
+    const int n = rnd(c.linesMin, c.linesMax);
+    std::map<int, bool> usedItems;
+    for (int l = 0; l < n; ++l) {
+        int item = rnd(0, itemCount - 1);
+        if (usedItems.count(item)) continue;
+        const Item &it = m_items[size_t(item)];
+        double qty;
+        if (head.isReturn) {
+            if (it.povaha == 'P' || run.stock[size_t(item)] < 1) continue;
+            qty = -std::min(run.stock[size_t(item)], double(rnd(1, 3)));
+        } else {
+            qty = it.povaha == 'V' ? std::round(rnd01() * 20000.0 + 500) / 1000.0 : double(rnd(1, 48));
+        }
+        usedItems[item] = true;
+        const double nc = round2(it.nc * (0.95 + rnd01() * 0.1));
+        m_items[size_t(item)].pnc = nc;
+        ++m_cardId;
+        const QString polozka = QStringLiteral("00") +
+                                head.kdy.addSecs(l).toString(QStringLiteral("yyMMddHHmmss")) +
+                                QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0'));
+        m_lines.push_back(
+            {m_cardId, head.cislo, c.code, item, qty, nc, round2(qty * nc), polozka, head.kdy.addSecs(l)});
+        m_remaining.push_back(qty);
+        run.cards[size_t(item)].push_back({m_cardId, qty});
+        run.stock[size_t(item)] += qty;
+    }
+}
+
+// Till sales and delivery notes until the next receipt.
+void History::writeSales(CentreRun &run, int r) {
+    const Centre &c = run.c;
+    const QDate d = run.dates[size_t(r)];
+    const QDate next = r + 1 < c.receipts ? run.dates[size_t(r) + 1] : m_today;
+    const int sales = m_large ? (r % 20 == 0 ? 2 : 0) : rnd(2, 8);
+    for (int sIdx = 0; sIdx < sales; ++sIdx) {
+        const int item = rnd(0, itemCount - 1);
+        const Item &it = m_items[size_t(item)];
+        if (it.povaha == 'P' || run.stock[size_t(item)] <= 0) continue;
+        const double qty =
+            std::min(run.stock[size_t(item)],
+                     it.povaha == 'V' ? std::round(rnd01() * 3000.0 + 100) / 1000.0 : double(rnd(1, 6)));
+        const QDate sd = d.daysTo(next) > 0 ? d.addDays(rnd(0, int(d.daysTo(next)))) : d;
+        const QDateTime st(sd, QTime(rnd(8, 18), rnd(0, 59), rnd(0, 59)));
+        const double cost = m_items[size_t(item)].pnc;
+        if (rnd01() < 0.85)
+            writeTillSale(c, it, qty, sd, st, cost);
+        else
+            writeDeliveryNote(run, it, qty, sd, cost);
+        takeFromCards(run, item, qty);
+    }
+}
+
+void History::writeTillSale(const Centre &c, const Item &it, double qty, const QDate &sd, const QDateTime &st,
+                            double cost) {
+    ++m_saleCounter;
+    const qint64 cis = QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 100000 +
+                       m_saleCounter % 100000;
+    m_insUct.add(
+        {QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev), num(qty, 4), num(it.pc, 2)});
+    m_insUctN.add({QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev), q(it.mj), num(qty, 4),
+                   num(cost, 2), num(round2(qty * cost), 2), num(round2(qty * cost * 0.01), 2)});
+}
+
+void History::writeDeliveryNote(CentreRun &run, const Item &it, double qty, const QDate &sd, double cost) {
+    const Centre &c = run.c;
+    const qint64 dlc = QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 10000 +
+                       (++run.dlSeq % 10000) + 5000;
+    m_insDl.add(
+        {QString::number(dlc + qint64(c.code.toInt()) * 0), q(c.code), dd(sd), q(pick(m_suppliers).name)});
+    m_insDlr.add({QString::number(dlc), q(c.code), q(it.jkpov), q(it.nazev), q(it.mj), num(qty, 4),
+                  num(cost, 2), num(round2(qty * cost), 2), num(0, 2)});
+}
+
+// Takes qty off the item's cards, oldest first.
+void History::takeFromCards(CentreRun &run, int item, double qty) {
+    run.stock[size_t(item)] -= qty;
+    for (Card &card : run.cards[size_t(item)]) {
+        if (qty <= 1e-9) break;
+        if (card.zustatek <= 0) continue;
+        const double take = std::min(card.zustatek, qty);
+        card.zustatek = std::round((card.zustatek - take) * 10000.0) / 10000.0;
+        m_remaining[size_t(card.id - 1)] = card.zustatek;
+        qty -= take;
+    }
+}
+
+void History::writeTerminalCounts(const Centre &c, const std::vector<double> &stock) {
+    Inserter ins(QStringLiteral("sklinv"),
+                 QStringLiteral("STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV,MJ,NAZEV,POVAHA,zustatekpc,"
+                                "prodej,rozdil,DATUM,CAS"));
+    const QDateTime counted(m_today.addDays(-3), QTime(18, 30));
+    for (int i = 0; i < 150; ++i) {
+        const Item &it = m_items[size_t(i * 13 % itemCount)];
+        if (it.povaha == 'P') continue;
+        const double st = std::max(0.0, stock[size_t(i * 13 % itemCount)] + (i % 9 == 0 ? -1 : 0));
+        ins.add({q(c.code), q(it.jkpov), q(it.skupina), dt(counted.addSecs(i * 17)), num(st, 4), q(it.mj),
+                 q(it.nazev), q(QString(QLatin1Char(it.povaha))), num(0, 4), num(0, 4), num(0, 4),
+                 QStringLiteral("NULL"), q(QString())});
+    }
+}
+
+// The prirad rows with their remaining quantities, then the rest of every table.
+void History::writeReceiptLines() {
+    for (const Line &l : m_lines) {
+        const Item &it = m_items[size_t(l.item)];
+        m_insPrirad.add({QString::number(l.id), QString::number(l.cislo), q(l.centre), q(it.jkpov),
+                         q(it.nazev), q(it.mj), num(l.mnoz, 4), num(l.nc, 2), num(l.cenar, 2), q(l.polozka),
+                         num(m_remaining[size_t(l.id - 1)], 4), q(it.ean), QString::number(it.dph),
+                         dt(l.kdy)});
+    }
+    m_insPrijem.flush();
+    m_insPrirad.flush();
+    m_insUct.flush();
+    m_insUctN.flush();
+    m_insDl.flush();
+    m_insDlr.flush();
+}
+
+QStringList catalogueRow(const Centre &c, const Item &it) {
+    return {QStringLiteral("0"),
+            q(c.code),
+            q(it.jkpov),
+            q(it.nazev),
+            q(it.mj),
+            q(it.ean),
+            q(QString(QLatin1Char(it.povaha))),
+            num(it.pc, 2),
+            QString::number(it.dph),
+            num(round2(it.pc * (1 + it.dph / 100.0)), 2),
+            num(1, 4),
+            q(it.active ? QStringLiteral("A") : QStringLiteral("N")),
+            q(it.skupina),
+            q(it.nazev.left(20)),
+            q(QStringLiteral("Dodávka %1").arg(it.skupina)),
+            q(QString()),
+            QString::number(it.fofr),
+            q(QStringLiteral("K-%1").arg(it.jkpov)),
+            q(QStringLiteral("504 %1").arg(it.skupina)),
+            q(QStringLiteral("131")),
+            num(0, 2),
+            num(0, 2),
+            num(it.nc, 2),
+            num(it.pnc, 2)};
+}
+
+// Additional EAN codes of some items.
+void addEanAliases(Inserter &insEan, const Centre &c, const Item &it, int i) {
+    if (i % 7 == 3 && !it.ean.isEmpty())
+        insEan.add({QStringLiteral("0"), q(c.code), q(it.jkpov),
+                    q(ean13(QStringLiteral("400%1").arg(200000000 + i * 53, 9, 10, QLatin1Char('0'))))});
+    if (i % 50 == 9 && !it.ean.isEmpty()) // a short EAN-8 style alias
+        insEan.add({QStringLiteral("0"), q(c.code), q(it.jkpov),
+                    q(QStringLiteral("859%1").arg(10000 + i, 5, 10, QLatin1Char('0')))});
+}
+
+// The catalogue of every centre with its prices after the receipts.
+void writeCatalogue(const std::vector<Centre> &centres, const std::vector<Item> &items) {
+    Inserter ins(
+        QStringLiteral("seznam"),
+        QStringLiteral("id,STREDISKO,JKPOV,NAZEV,MJ,EAN,POVAHA,PC,DPH,PCSD,MNOZ,AKTIVNI,SKUPINA,ZKRATKA,"
+                       "POPIS,POPIS2,FOFRCISLO,KATALOG,UCET1,UCET4,SLEVAPROC,SLEVAKC,NC,PNC"));
+    Inserter insEan(QStringLiteral("seznamean"), QStringLiteral("id,STREDISKO,JKPOV,EAN"));
     for (const Centre &c : centres) {
-        std::vector<std::vector<Card>> cards(items.size());
-        std::vector<double> stock(items.size(), 0.0);
-        // receipt dates spread from 2012 to today, in order
-        const qint64 span = first.daysTo(today);
-        std::vector<QDate> dates;
-        dates.reserve(size_t(c.receipts));
-        for (int i = 0; i < c.receipts; ++i)
-            dates.push_back(first.addDays(qint64(double(span) * (double(i) + rnd01()) / c.receipts)));
-        std::map<int, int> seqByYear;
-        int dlSeq = 0;
-
-        auto issue = [&](int item, double qty) {
-            // takes qty off the item's cards, oldest first
-            stock[size_t(item)] -= qty;
-            for (Card &card : cards[size_t(item)]) {
-                if (qty <= 1e-9) break;
-                if (card.zustatek <= 0) continue;
-                const double take = std::min(card.zustatek, qty);
-                card.zustatek = std::round((card.zustatek - take) * 10000.0) / 10000.0;
-                remaining[size_t(card.id - 1)] = card.zustatek;
-                qty -= take;
-            }
-        };
-
-        for (int r = 0; r < c.receipts; ++r) {
-            const QDate d = dates[size_t(r)];
-            const int year = d.year();
-            const qint64 base = QStringLiteral("%1%2").arg(year - 1800).arg(c.code).toLongLong() * 10000;
-            const qint64 cislo = base + (++seqByYear[year]);
-            const bool internal = rnd01() < 0.1;
-            const bool isReturn = !internal && rnd01() < 0.03;
-            const Supplier &s = pick(suppliers);
-            const QDateTime kdy(d, QTime(rnd(7, 17), rnd(0, 59), rnd(0, 59)));
-            // posting: old receipts are posted a few days later, recent ones wait
-            QString zauct = QStringLiteral("NULL");
-            const qint64 age = d.daysTo(today);
-            if (age > 60 && rnd01() < 0.92)
-                zauct = dt(QDateTime(d.addDays(rnd(3, 25)), QTime(rnd(8, 15), rnd(0, 59), 0)));
-            if (r % 97 == 13) zauct = dt(QDateTime(QDate(2001, 3, 15), QTime(10, 0)));
-            if (r % 89 == 44) zauct = dt(QDateTime(QDate(2005, 1, 1), QTime(0, 0)));
-            const QString ico = internal ? QString::number(rnd(1, 99)) : (r % 211 == 17 ? QString() : s.ico);
-            const QString name = internal ? QStringLiteral("Převodka ze střediska %1").arg(ico) : s.name;
-            insPrijem.add({QString::number(cislo), q(c.code), dd(d),
-                           q(internal ? QStringLiteral("VP%1").arg(r)
-                                      : QStringLiteral("FA%1").arg(receiptCounter + 240001)),
-                           q(ico), q(name), q(internal ? QString() : s.town),
-                           q(internal ? QString() : s.street), q(internal ? QString() : s.psc),
-                           q(internal ? QString() : s.town),
-                           ico.size() < 4 ? QStringLiteral("1") : QStringLiteral("0"),
-                           QString::number(d.month()), QString::number(year), zauct});
-            ++prijemRows;
-            ++receiptCounter;
-            const int n = rnd(c.linesMin, c.linesMax);
-            std::map<int, bool> usedItems;
-            for (int l = 0; l < n; ++l) {
-                int item = rnd(0, itemCount - 1);
-                if (usedItems.count(item)) continue;
-                const Item &it = items[size_t(item)];
-                double qty;
-                if (isReturn) {
-                    if (it.povaha == 'P' || stock[size_t(item)] < 1) continue;
-                    qty = -std::min(stock[size_t(item)], double(rnd(1, 3)));
-                } else {
-                    qty =
-                        it.povaha == 'V' ? std::round(rnd01() * 20000.0 + 500) / 1000.0 : double(rnd(1, 48));
-                }
-                usedItems[item] = true;
-                const double nc = round2(it.nc * (0.95 + rnd01() * 0.1));
-                items[size_t(item)].pnc = nc;
-                ++cardId;
-                const QString polozka = QStringLiteral("00") +
-                                        kdy.addSecs(l).toString(QStringLiteral("yyMMddHHmmss")) +
-                                        QStringLiteral("%1").arg(l, 3, 10, QLatin1Char('0'));
-                lines.push_back(
-                    {cardId, cislo, c.code, item, qty, nc, round2(qty * nc), polozka, kdy.addSecs(l)});
-                remaining.push_back(qty);
-                cards[size_t(item)].push_back({cardId, qty});
-                stock[size_t(item)] += qty;
-            }
-
-            // till sales and delivery notes until the next receipt
-            const QDate next = r + 1 < c.receipts ? dates[size_t(r) + 1] : today;
-            const int sales = large ? (r % 20 == 0 ? 2 : 0) : rnd(2, 8);
-            for (int sIdx = 0; sIdx < sales; ++sIdx) {
-                const int item = rnd(0, itemCount - 1);
-                const Item &it = items[size_t(item)];
-                if (it.povaha == 'P' || stock[size_t(item)] <= 0) continue;
-                const double qty = std::min(stock[size_t(item)],
-                                            it.povaha == 'V' ? std::round(rnd01() * 3000.0 + 100) / 1000.0
-                                                             : double(rnd(1, 6)));
-                const QDate sd = d.daysTo(next) > 0 ? d.addDays(rnd(0, int(d.daysTo(next)))) : d;
-                const QDateTime st(sd, QTime(rnd(8, 18), rnd(0, 59), rnd(0, 59)));
-                const double cost = items[size_t(item)].pnc;
-                if (rnd01() < 0.85) {
-                    ++saleCounter;
-                    const qint64 cis =
-                        QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 100000 +
-                        saleCounter % 100000;
-                    insUct.add({QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev),
-                                num(qty, 4), num(it.pc, 2)});
-                    insUctN.add({QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev), q(it.mj),
-                                 num(qty, 4), num(cost, 2), num(round2(qty * cost), 2),
-                                 num(round2(qty * cost * 0.01), 2)});
-                } else {
-                    const qint64 dlc =
-                        QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 10000 +
-                        (++dlSeq % 10000) + 5000;
-                    insDl.add({QString::number(dlc + qint64(c.code.toInt()) * 0), q(c.code), dd(sd),
-                               q(pick(suppliers).name)});
-                    insDlr.add({QString::number(dlc), q(c.code), q(it.jkpov), q(it.nazev), q(it.mj),
-                                num(qty, 4), num(cost, 2), num(round2(qty * cost), 2), num(0, 2)});
-                }
-                issue(item, qty);
-            }
-        }
-
-        // terminal counts of a stock-taking in progress (centre 777 only)
-        if (c.code == QLatin1String("777")) {
-            Inserter ins(QStringLiteral("sklinv"),
-                         QStringLiteral("STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV,MJ,NAZEV,POVAHA,zustatekpc,"
-                                        "prodej,rozdil,DATUM,CAS"));
-            const QDateTime counted(today.addDays(-3), QTime(18, 30));
-            for (int i = 0; i < 150; ++i) {
-                const Item &it = items[size_t(i * 13 % itemCount)];
-                if (it.povaha == 'P') continue;
-                const double st = std::max(0.0, stock[size_t(i * 13 % itemCount)] + (i % 9 == 0 ? -1 : 0));
-                ins.add({q(c.code), q(it.jkpov), q(it.skupina), dt(counted.addSecs(i * 17)), num(st, 4),
-                         q(it.mj), q(it.nazev), q(QString(QLatin1Char(it.povaha))), num(0, 4), num(0, 4),
-                         num(0, 4), QStringLiteral("NULL"), q(QString())});
-            }
+        for (int i = 0; i < itemCount; ++i) {
+            const Item &it = items[size_t(i)];
+            ins.add(catalogueRow(c, it));
+            addEanAliases(insEan, c, it, i);
         }
     }
+}
 
-    for (const Line &l : lines) {
-        const Item &it = items[size_t(l.item)];
-        insPrirad.add({QString::number(l.id), QString::number(l.cislo), q(l.centre), q(it.jkpov), q(it.nazev),
-                       q(it.mj), num(l.mnoz, 4), num(l.nc, 2), num(l.cenar, 2), q(l.polozka),
-                       num(remaining[size_t(l.id - 1)], 4), q(it.ean), QString::number(it.dph), dt(l.kdy)});
-    }
-    insPrijem.flush();
-    insPrirad.flush();
-    insUct.flush();
-    insUctN.flush();
-    insDl.flush();
-    insDlr.flush();
-
-    {
-        Inserter ins(
-            QStringLiteral("seznam"),
-            QStringLiteral("id,STREDISKO,JKPOV,NAZEV,MJ,EAN,POVAHA,PC,DPH,PCSD,MNOZ,AKTIVNI,SKUPINA,ZKRATKA,"
-                           "POPIS,POPIS2,FOFRCISLO,KATALOG,UCET1,UCET4,SLEVAPROC,SLEVAKC,NC,PNC"));
-        Inserter insEan(QStringLiteral("seznamean"), QStringLiteral("id,STREDISKO,JKPOV,EAN"));
-        for (const Centre &c : centres) {
-            for (int i = 0; i < itemCount; ++i) {
-                const Item &it = items[size_t(i)];
-                ins.add({QStringLiteral("0"),
-                         q(c.code),
-                         q(it.jkpov),
-                         q(it.nazev),
-                         q(it.mj),
-                         q(it.ean),
-                         q(QString(QLatin1Char(it.povaha))),
-                         num(it.pc, 2),
-                         QString::number(it.dph),
-                         num(round2(it.pc * (1 + it.dph / 100.0)), 2),
-                         num(1, 4),
-                         q(it.active ? QStringLiteral("A") : QStringLiteral("N")),
-                         q(it.skupina),
-                         q(it.nazev.left(20)),
-                         q(QStringLiteral("Dodávka %1").arg(it.skupina)),
-                         q(QString()),
-                         QString::number(it.fofr),
-                         q(QStringLiteral("K-%1").arg(it.jkpov)),
-                         q(QStringLiteral("504 %1").arg(it.skupina)),
-                         q(QStringLiteral("131")),
-                         num(0, 2),
-                         num(0, 2),
-                         num(it.nc, 2),
-                         num(it.pnc, 2)});
-                if (i % 7 == 3 && !it.ean.isEmpty())
-                    insEan.add(
-                        {QStringLiteral("0"), q(c.code), q(it.jkpov),
-                         q(ean13(QStringLiteral("400%1").arg(200000000 + i * 53, 9, 10, QLatin1Char('0'))))});
-                if (i % 50 == 9 && !it.ean.isEmpty())
-                    insEan.add({QStringLiteral("0"), q(c.code), q(it.jkpov),
-                                q(QStringLiteral("859%1").arg(
-                                    10000 + i, 5, 10, QLatin1Char('0')))}); // a short EAN-8 style alias
-            }
-        }
-    }
-
+void writeClosedPeriod(const QDate &today) {
     out << "INSERT INTO prodej (uzavreneuo) VALUES ("
         << q(today.addMonths(-3).toString(QStringLiteral("yyyyMM"))) << ");\n";
+}
+
+void writeCommit() {
     out << "COMMIT;\nSET autocommit=1;\ncall seznam_stav();\n";
     out.flush();
-    fprintf(stderr, "prijem: %d, prirad: %zu\n", prijemRows, lines.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool large = parseArguments(argc, argv);
+    writeSessionSettings();
+    const std::vector<Centre> centres = centreList(large);
+    const QDate today = QDate::currentDate();
+    writeCentres(centres);
+    const std::vector<Supplier> suppliers = writeSuppliers();
+    std::vector<Item> items = makeCatalogue();
+    History history(items, suppliers, large, today);
+    for (const Centre &c : centres)
+        history.writeCentre(c);
+    history.writeReceiptLines();
+    writeCatalogue(centres, items);
+    writeClosedPeriod(today);
+    writeCommit();
+    fprintf(stderr, "prijem: %d, prirad: %zu\n", history.receipts(), history.lines());
     return 0;
 }

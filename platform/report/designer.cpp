@@ -297,193 +297,224 @@ void ReportDesigner::buildProperties() {
     panel->setObjectName(QStringLiteral("Properties"));
     auto *form = new QFormLayout(panel);
     m_textEditor = nullptr;
-    auto bindMm = [&](const QString &label, const QString &name, double value,
-                      std::function<void(double)> set) {
-        QDoubleSpinBox *b = mmBox(value);
-        b->setObjectName(name);
-        form->addRow(label, b);
-        connect(b, &QDoubleSpinBox::valueChanged, this, [this, set](double v) {
-            set(v);
-            changed();
-        });
-    };
-    auto bindCheck = [&](const QString &label, const QString &name, bool value,
-                         std::function<void(bool)> set) {
-        auto *c = new QCheckBox(label);
-        c->setObjectName(name);
-        c->setChecked(value);
-        form->addRow(QString(), c);
-        connect(c, &QCheckBox::toggled, this, [this, set](bool v) {
-            set(v);
-            changed();
-        });
-    };
-    auto bindText = [&](const QString &label, const QString &name, const QString &value,
-                        std::function<void(QString)> set, bool rebuild = true) {
-        auto *e = new QLineEdit(value);
-        e->setObjectName(name);
-        form->addRow(label, e);
-        connect(e, &QLineEdit::textEdited, this, [this, set, rebuild](const QString &v) {
-            set(v);
-            changed(rebuild);
-        });
-        return e;
-    };
-
-    Template &t = m_report.templ();
     Obj *o = selectedObject();
     Band *b = selectedBand();
-    if (!m_hasSelection) {
-        form->addRow(new QLabel(QStringLiteral("<b>Stránka</b>")));
-        bindMm(QStringLiteral("Šířka"), QStringLiteral("PageWidth"), t.pageWidth,
-               [&t](double v) { t.pageWidth = v; });
-        bindMm(QStringLiteral("Výška"), QStringLiteral("PageHeight"), t.pageHeight,
-               [&t](double v) { t.pageHeight = v; });
-        bindCheck(QStringLiteral("Na šířku"), QStringLiteral("PageLandscape"), t.landscape,
-                  [&t](bool v) { t.landscape = v; });
-        bindMm(QStringLiteral("Okraj vlevo"), QStringLiteral("MarginLeft"), t.marginLeft,
-               [&t](double v) { t.marginLeft = v; });
-        bindMm(QStringLiteral("Okraj nahoře"), QStringLiteral("MarginTop"), t.marginTop,
-               [&t](double v) { t.marginTop = v; });
-        bindMm(QStringLiteral("Okraj vpravo"), QStringLiteral("MarginRight"), t.marginRight,
-               [&t](double v) { t.marginRight = v; });
-        bindMm(QStringLiteral("Okraj dole"), QStringLiteral("MarginBottom"), t.marginBottom,
-               [&t](double v) { t.marginBottom = v; });
-    } else if (o) {
-        form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(objectCaption(*o).toHtmlEscaped())));
-        bindText(QStringLiteral("Jméno"), QStringLiteral("PropName"), o->name,
-                 [o](const QString &v) { o->name = v; });
-        if (o->kind == ObjKind::Line) {
-            bindMm(QStringLiteral("X1"), QStringLiteral("PropX"), o->rect.left(),
-                   [o](double v) { o->rect.setLeft(v); });
-            bindMm(QStringLiteral("Y1"), QStringLiteral("PropY"), o->rect.top(),
-                   [o](double v) { o->rect.setTop(v); });
-            bindMm(QStringLiteral("X2"), QStringLiteral("PropX2"), o->rect.right(),
-                   [o](double v) { o->rect.setRight(v); });
-            bindMm(QStringLiteral("Y2"), QStringLiteral("PropY2"), o->rect.bottom(),
-                   [o](double v) { o->rect.setBottom(v); });
-        } else {
-            bindMm(QStringLiteral("X"), QStringLiteral("PropX"), o->rect.x(),
-                   [o](double v) { o->rect.moveLeft(v); });
-            bindMm(QStringLiteral("Y"), QStringLiteral("PropY"), o->rect.y(),
-                   [o](double v) { o->rect.moveTop(v); });
-            bindMm(QStringLiteral("Šířka"), QStringLiteral("PropW"), o->rect.width(),
-                   [o](double v) { o->rect.setWidth(v); });
-            bindMm(QStringLiteral("Výška"), QStringLiteral("PropH"), o->rect.height(),
-                   [o](double v) { o->rect.setHeight(v); });
-        }
-        if (o->kind == ObjKind::Text || o->kind == ObjKind::Barcode) {
-            m_textEditor = new QPlainTextEdit(o->text);
-            m_textEditor->setObjectName(QStringLiteral("PropText"));
-            m_textEditor->setAccessibleName(QStringLiteral("Text nebo výraz"));
-            m_textEditor->setMaximumHeight(90);
-            form->addRow(QStringLiteral("Text / výraz"), m_textEditor);
-            connect(m_textEditor, &QPlainTextEdit::textChanged, this, [this, o] {
-                o->text = m_textEditor->toPlainText();
-                changed();
-                if (QTreeWidgetItem *item = m_tree->currentItem()) item->setText(0, objectCaption(*o));
-            });
-        }
-        if (o->kind == ObjKind::Text) {
-            auto *font = new QFontComboBox;
-            font->setObjectName(QStringLiteral("PropFont"));
-            font->setEditable(true);
-            font->setCurrentText(o->fontFamily);
-            form->addRow(QStringLiteral("Písmo"), font);
-            connect(font, &QFontComboBox::currentTextChanged, this, [this, o](const QString &f) {
-                o->fontFamily = f;
-                changed();
-            });
-            auto *size = new QDoubleSpinBox;
-            size->setObjectName(QStringLiteral("PropFontSize"));
-            size->setRange(4, 72);
-            size->setDecimals(1);
-            size->setValue(o->fontSize);
-            form->addRow(QStringLiteral("Velikost (pt)"), size);
-            connect(size, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
-                o->fontSize = v;
-                changed();
-            });
-            bindCheck(QStringLiteral("Tučné"), QStringLiteral("PropBold"), o->bold,
-                      [o](bool v) { o->bold = v; });
-            bindCheck(QStringLiteral("Kurzíva"), QStringLiteral("PropItalic"), o->italic,
-                      [o](bool v) { o->italic = v; });
-            auto *align = new QComboBox;
-            align->setObjectName(QStringLiteral("PropAlign"));
-            align->addItems({QStringLiteral("vlevo"), QStringLiteral("na střed"), QStringLiteral("vpravo")});
-            const Qt::Alignment h = o->align & Qt::AlignHorizontal_Mask;
-            align->setCurrentIndex(h == Qt::AlignHCenter ? 1 : h == Qt::AlignRight ? 2 : 0);
-            form->addRow(QStringLiteral("Zarovnání"), align);
-            connect(align, &QComboBox::currentIndexChanged, this, [this, o](int i) {
-                const Qt::Alignment hs[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-                o->align = (o->align & Qt::AlignVertical_Mask) | hs[i];
-                changed();
-            });
-            auto *format = new QComboBox;
-            format->setObjectName(QStringLiteral("PropFormat"));
-            format->setEditable(true);
-            format->addItems({QString(), QStringLiteral("### ###.00"), QStringLiteral("### ###.####"),
-                              QStringLiteral("### ### ##0.00"), QStringLiteral("d.M.yyyy")});
-            format->setCurrentText(o->format);
-            form->addRow(QStringLiteral("Formát"), format);
-            connect(format, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
-                o->format = f;
-                changed();
-            });
-            bindCheck(QStringLiteral("Zalamovat řádky"), QStringLiteral("PropWrap"), o->wrap,
-                      [o](bool v) { o->wrap = v; });
-            bindCheck(QStringLiteral("Může růst"), QStringLiteral("PropCanGrow"), o->canGrow,
-                      [o](bool v) { o->canGrow = v; });
-            bindText(
-                QStringLiteral("Rámeček (l t r b)"), QStringLiteral("PropFrame"), o->frame,
-                [o](const QString &v) { o->frame = v; }, false);
-        }
-        if (o->kind == ObjKind::Barcode) {
-            auto *kind = new QComboBox;
-            kind->setObjectName(QStringLiteral("PropBarcodeType"));
-            kind->addItems({QStringLiteral("ean13"), QStringLiteral("ean8"), QStringLiteral("code128")});
-            kind->setCurrentText(o->barcodeType);
-            form->addRow(QStringLiteral("Druh kódu"), kind);
-            connect(kind, &QComboBox::currentTextChanged, this, [this, o](const QString &k) {
-                o->barcodeType = k;
-                changed();
-            });
-            bindCheck(QStringLiteral("Zobrazit číslice"), QStringLiteral("PropShowText"), o->showText,
-                      [o](bool v) { o->showText = v; });
-        }
-        if (o->kind == ObjKind::Image)
-            bindText(QStringLiteral("Soubor"), QStringLiteral("PropFile"), o->text,
-                     [o](const QString &v) { o->text = v; });
-        if (o->kind == ObjKind::Line || o->kind == ObjKind::Rect) {
-            auto *w = new QDoubleSpinBox;
-            w->setObjectName(QStringLiteral("PropLineWidth"));
-            w->setRange(0.05, 5);
-            w->setSingleStep(0.1);
-            w->setValue(o->lineWidth);
-            form->addRow(QStringLiteral("Tloušťka (mm)"), w);
-            connect(w, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
-                o->lineWidth = v;
-                changed();
-            });
-        }
-    } else if (b) {
-        form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(bandKindCaption(b->kind))));
-        bindMm(QStringLiteral("Výška"), QStringLiteral("PropBandHeight"), b->height,
-               [b](double v) { b->height = v; });
-        bindCheck(QStringLiteral("Může růst"), QStringLiteral("PropBandCanGrow"), b->canGrow,
-                  [b](bool v) { b->canGrow = v; });
-        if (b->kind == BandKind::GroupFooter)
-            bindCheck(QStringLiteral("Držet s posledním řádkem skupiny"), QStringLiteral("PropKeepTogether"),
-                      b->keepTogether, [b](bool v) { b->keepTogether = v; });
-        if (b->kind == BandKind::GroupHeader || b->kind == BandKind::GroupFooter) {
-            Group &g = t.groups[size_t(m_band.group)];
-            bindText(
-                QStringLiteral("Podmínka skupiny"), QStringLiteral("PropCondition"), g.condition,
-                [&g](const QString &v) { g.condition = v; }, false);
-        }
-    }
+    if (!m_hasSelection)
+        addPageProperties(form);
+    else if (o)
+        addObjectProperties(form, o);
+    else if (b)
+        addBandProperties(form, b);
     m_propsArea->setWidget(panel);
     m_props = panel;
+}
+
+void ReportDesigner::bindMm(QFormLayout *form, const QString &label, const QString &name, double value,
+                            std::function<void(double)> set) {
+    QDoubleSpinBox *b = mmBox(value);
+    b->setObjectName(name);
+    form->addRow(label, b);
+    connect(b, &QDoubleSpinBox::valueChanged, this, [this, set](double v) {
+        set(v);
+        changed();
+    });
+}
+
+void ReportDesigner::bindCheck(QFormLayout *form, const QString &label, const QString &name, bool value,
+                               std::function<void(bool)> set) {
+    auto *c = new QCheckBox(label);
+    c->setObjectName(name);
+    c->setChecked(value);
+    form->addRow(QString(), c);
+    connect(c, &QCheckBox::toggled, this, [this, set](bool v) {
+        set(v);
+        changed();
+    });
+}
+
+QLineEdit *ReportDesigner::bindText(QFormLayout *form, const QString &label, const QString &name,
+                                    const QString &value, std::function<void(QString)> set, bool rebuild) {
+    auto *e = new QLineEdit(value);
+    e->setObjectName(name);
+    form->addRow(label, e);
+    connect(e, &QLineEdit::textEdited, this, [this, set, rebuild](const QString &v) {
+        set(v);
+        changed(rebuild);
+    });
+    return e;
+}
+
+void ReportDesigner::addPageProperties(QFormLayout *form) {
+    Template &t = m_report.templ();
+    form->addRow(new QLabel(QStringLiteral("<b>Stránka</b>")));
+    bindMm(form, QStringLiteral("Šířka"), QStringLiteral("PageWidth"), t.pageWidth,
+           [&t](double v) { t.pageWidth = v; });
+    bindMm(form, QStringLiteral("Výška"), QStringLiteral("PageHeight"), t.pageHeight,
+           [&t](double v) { t.pageHeight = v; });
+    bindCheck(form, QStringLiteral("Na šířku"), QStringLiteral("PageLandscape"), t.landscape,
+              [&t](bool v) { t.landscape = v; });
+    bindMm(form, QStringLiteral("Okraj vlevo"), QStringLiteral("MarginLeft"), t.marginLeft,
+           [&t](double v) { t.marginLeft = v; });
+    bindMm(form, QStringLiteral("Okraj nahoře"), QStringLiteral("MarginTop"), t.marginTop,
+           [&t](double v) { t.marginTop = v; });
+    bindMm(form, QStringLiteral("Okraj vpravo"), QStringLiteral("MarginRight"), t.marginRight,
+           [&t](double v) { t.marginRight = v; });
+    bindMm(form, QStringLiteral("Okraj dole"), QStringLiteral("MarginBottom"), t.marginBottom,
+           [&t](double v) { t.marginBottom = v; });
+}
+
+void ReportDesigner::addObjectProperties(QFormLayout *form, Obj *o) {
+    form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(objectCaption(*o).toHtmlEscaped())));
+    bindText(form, QStringLiteral("Jméno"), QStringLiteral("PropName"), o->name,
+             [o](const QString &v) { o->name = v; });
+    addGeometryProperties(form, o);
+    if (o->kind == ObjKind::Text || o->kind == ObjKind::Barcode) addTextEditor(form, o);
+    if (o->kind == ObjKind::Text) {
+        addFontProperties(form, o);
+        addTextLayoutProperties(form, o);
+    }
+    if (o->kind == ObjKind::Barcode) addBarcodeProperties(form, o);
+    if (o->kind == ObjKind::Image)
+        bindText(form, QStringLiteral("Soubor"), QStringLiteral("PropFile"), o->text,
+                 [o](const QString &v) { o->text = v; });
+    if (o->kind == ObjKind::Line || o->kind == ObjKind::Rect) addLineWidthProperty(form, o);
+}
+
+void ReportDesigner::addGeometryProperties(QFormLayout *form, Obj *o) {
+    if (o->kind == ObjKind::Line) {
+        bindMm(form, QStringLiteral("X1"), QStringLiteral("PropX"), o->rect.left(),
+               [o](double v) { o->rect.setLeft(v); });
+        bindMm(form, QStringLiteral("Y1"), QStringLiteral("PropY"), o->rect.top(),
+               [o](double v) { o->rect.setTop(v); });
+        bindMm(form, QStringLiteral("X2"), QStringLiteral("PropX2"), o->rect.right(),
+               [o](double v) { o->rect.setRight(v); });
+        bindMm(form, QStringLiteral("Y2"), QStringLiteral("PropY2"), o->rect.bottom(),
+               [o](double v) { o->rect.setBottom(v); });
+    } else {
+        bindMm(form, QStringLiteral("X"), QStringLiteral("PropX"), o->rect.x(),
+               [o](double v) { o->rect.moveLeft(v); });
+        bindMm(form, QStringLiteral("Y"), QStringLiteral("PropY"), o->rect.y(),
+               [o](double v) { o->rect.moveTop(v); });
+        bindMm(form, QStringLiteral("Šířka"), QStringLiteral("PropW"), o->rect.width(),
+               [o](double v) { o->rect.setWidth(v); });
+        bindMm(form, QStringLiteral("Výška"), QStringLiteral("PropH"), o->rect.height(),
+               [o](double v) { o->rect.setHeight(v); });
+    }
+}
+
+void ReportDesigner::addTextEditor(QFormLayout *form, Obj *o) {
+    m_textEditor = new QPlainTextEdit(o->text);
+    m_textEditor->setObjectName(QStringLiteral("PropText"));
+    m_textEditor->setAccessibleName(QStringLiteral("Text nebo výraz"));
+    m_textEditor->setMaximumHeight(90);
+    form->addRow(QStringLiteral("Text / výraz"), m_textEditor);
+    connect(m_textEditor, &QPlainTextEdit::textChanged, this, [this, o] {
+        o->text = m_textEditor->toPlainText();
+        changed();
+        if (QTreeWidgetItem *item = m_tree->currentItem()) item->setText(0, objectCaption(*o));
+    });
+}
+
+void ReportDesigner::addFontProperties(QFormLayout *form, Obj *o) {
+    auto *font = new QFontComboBox;
+    font->setObjectName(QStringLiteral("PropFont"));
+    font->setEditable(true);
+    font->setCurrentText(o->fontFamily);
+    form->addRow(QStringLiteral("Písmo"), font);
+    connect(font, &QFontComboBox::currentTextChanged, this, [this, o](const QString &f) {
+        o->fontFamily = f;
+        changed();
+    });
+    auto *size = new QDoubleSpinBox;
+    size->setObjectName(QStringLiteral("PropFontSize"));
+    size->setRange(4, 72);
+    size->setDecimals(1);
+    size->setValue(o->fontSize);
+    form->addRow(QStringLiteral("Velikost (pt)"), size);
+    connect(size, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
+        o->fontSize = v;
+        changed();
+    });
+    bindCheck(form, QStringLiteral("Tučné"), QStringLiteral("PropBold"), o->bold,
+              [o](bool v) { o->bold = v; });
+    bindCheck(form, QStringLiteral("Kurzíva"), QStringLiteral("PropItalic"), o->italic,
+              [o](bool v) { o->italic = v; });
+}
+
+void ReportDesigner::addTextLayoutProperties(QFormLayout *form, Obj *o) {
+    auto *align = new QComboBox;
+    align->setObjectName(QStringLiteral("PropAlign"));
+    align->addItems({QStringLiteral("vlevo"), QStringLiteral("na střed"), QStringLiteral("vpravo")});
+    const Qt::Alignment h = o->align & Qt::AlignHorizontal_Mask;
+    align->setCurrentIndex(h == Qt::AlignHCenter ? 1 : h == Qt::AlignRight ? 2 : 0);
+    form->addRow(QStringLiteral("Zarovnání"), align);
+    connect(align, &QComboBox::currentIndexChanged, this, [this, o](int i) {
+        const Qt::Alignment hs[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        o->align = (o->align & Qt::AlignVertical_Mask) | hs[i];
+        changed();
+    });
+    auto *format = new QComboBox;
+    format->setObjectName(QStringLiteral("PropFormat"));
+    format->setEditable(true);
+    format->addItems({QString(), QStringLiteral("### ###.00"), QStringLiteral("### ###.####"),
+                      QStringLiteral("### ### ##0.00"), QStringLiteral("d.M.yyyy")});
+    format->setCurrentText(o->format);
+    form->addRow(QStringLiteral("Formát"), format);
+    connect(format, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
+        o->format = f;
+        changed();
+    });
+    bindCheck(form, QStringLiteral("Zalamovat řádky"), QStringLiteral("PropWrap"), o->wrap,
+              [o](bool v) { o->wrap = v; });
+    bindCheck(form, QStringLiteral("Může růst"), QStringLiteral("PropCanGrow"), o->canGrow,
+              [o](bool v) { o->canGrow = v; });
+    bindText(
+        form, QStringLiteral("Rámeček (l t r b)"), QStringLiteral("PropFrame"), o->frame,
+        [o](const QString &v) { o->frame = v; }, false);
+}
+
+void ReportDesigner::addBarcodeProperties(QFormLayout *form, Obj *o) {
+    auto *kind = new QComboBox;
+    kind->setObjectName(QStringLiteral("PropBarcodeType"));
+    kind->addItems({QStringLiteral("ean13"), QStringLiteral("ean8"), QStringLiteral("code128")});
+    kind->setCurrentText(o->barcodeType);
+    form->addRow(QStringLiteral("Druh kódu"), kind);
+    connect(kind, &QComboBox::currentTextChanged, this, [this, o](const QString &k) {
+        o->barcodeType = k;
+        changed();
+    });
+    bindCheck(form, QStringLiteral("Zobrazit číslice"), QStringLiteral("PropShowText"), o->showText,
+              [o](bool v) { o->showText = v; });
+}
+
+void ReportDesigner::addLineWidthProperty(QFormLayout *form, Obj *o) {
+    auto *w = new QDoubleSpinBox;
+    w->setObjectName(QStringLiteral("PropLineWidth"));
+    w->setRange(0.05, 5);
+    w->setSingleStep(0.1);
+    w->setValue(o->lineWidth);
+    form->addRow(QStringLiteral("Tloušťka (mm)"), w);
+    connect(w, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
+        o->lineWidth = v;
+        changed();
+    });
+}
+
+void ReportDesigner::addBandProperties(QFormLayout *form, Band *b) {
+    form->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(bandKindCaption(b->kind))));
+    bindMm(form, QStringLiteral("Výška"), QStringLiteral("PropBandHeight"), b->height,
+           [b](double v) { b->height = v; });
+    bindCheck(form, QStringLiteral("Může růst"), QStringLiteral("PropBandCanGrow"), b->canGrow,
+              [b](bool v) { b->canGrow = v; });
+    if (b->kind == BandKind::GroupFooter)
+        bindCheck(form, QStringLiteral("Držet s posledním řádkem skupiny"),
+                  QStringLiteral("PropKeepTogether"), b->keepTogether, [b](bool v) { b->keepTogether = v; });
+    if (b->kind == BandKind::GroupHeader || b->kind == BandKind::GroupFooter) {
+        Group &g = m_report.templ().groups[size_t(m_band.group)];
+        bindText(
+            form, QStringLiteral("Podmínka skupiny"), QStringLiteral("PropCondition"), g.condition,
+            [&g](const QString &v) { g.condition = v; }, false);
+    }
 }
 
 void ReportDesigner::changed(bool rebuild) {

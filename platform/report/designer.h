@@ -7,8 +7,11 @@
 #include "platform/report/engine.h"
 
 #include <QDialog>
+#include <functional>
 
+class QFormLayout;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPrintPreviewWidget;
@@ -60,6 +63,23 @@ public:
 private:
     void rebuildTree();
     void buildProperties();
+    // Property panel rows: a spin box in millimetres, a check box and a line edit that write
+    // their value through set and mark the template changed.
+    void bindMm(QFormLayout *form, const QString &label, const QString &name, double value,
+                std::function<void(double)> set);
+    void bindCheck(QFormLayout *form, const QString &label, const QString &name, bool value,
+                   std::function<void(bool)> set);
+    QLineEdit *bindText(QFormLayout *form, const QString &label, const QString &name, const QString &value,
+                        std::function<void(QString)> set, bool rebuild = true);
+    void addPageProperties(QFormLayout *form);
+    void addObjectProperties(QFormLayout *form, Obj *o);
+    void addGeometryProperties(QFormLayout *form, Obj *o);
+    void addTextEditor(QFormLayout *form, Obj *o);
+    void addFontProperties(QFormLayout *form, Obj *o);
+    void addTextLayoutProperties(QFormLayout *form, Obj *o);
+    void addBarcodeProperties(QFormLayout *form, Obj *o);
+    void addLineWidthProperty(QFormLayout *form, Obj *o);
+    void addBandProperties(QFormLayout *form, Band *b);
     void changed(bool rebuild = false);
     void refreshPreview();
     Obj *selectedObject();
