@@ -94,7 +94,9 @@ void testdb::typeText(QWidget *w, const QString &text) {
 }
 
 void testdb::whenModal(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body) {
-    auto *timer = new QTimer;
+    // owned by the application too: a poll whose deleteLater is never reached (a nested modal loop
+    // at the end of a test) is still deleted at exit
+    auto *timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(20);
     auto ticks = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [matches, body, timer, ticks] {
