@@ -55,7 +55,11 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     updateMenuState();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // QWidget's destructor closes the window and so takes the focus from the year box, after this
+    // class's members are gone: its handler must not run then.
+    suiComboBox1->lineEdit()->disconnect(this);
+}
 
 bool TForm1::guard(const std::function<void()> &handler) {
     return guarded(this, &m_ctx.db(), handler);

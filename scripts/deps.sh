@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the demo and the tests need (only those missing).
 set -euo pipefail
 packages=(
-    cmake make g++ pkg-config
+    cmake make g++ pkg-config clang-format
     qt6-base-dev qt6-qpa-plugins libqt6sql6-mysql libgl-dev
     libzint-dev
     mariadb-server-core mariadb-client-core
