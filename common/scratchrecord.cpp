@@ -29,7 +29,8 @@ void ScratchRecord::post(const QStringList &columns) {
     for (const QString &c : columns)
         sets << c + QStringLiteral(" = ") + sqlValue(value(c));
     if (sets.isEmpty()) return;
-    m_db.exec(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")));
+    m_db.exec(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") +
+              sets.join(QStringLiteral(", ")));
 }
 
 void ScratchRecord::writeBack(const QStringList &statements) {

@@ -62,12 +62,14 @@ QString likePattern(const QString &value, Like wildcards) {
     QString escaped;
     escaped.reserve(value.size() + 4);
     for (QChar ch : value) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\')) escaped += QLatin1Char('\\');
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
         escaped += ch;
     }
     const bool front = wildcards == Like::EndsWith || wildcards == Like::Contains;
     const bool back = wildcards == Like::StartsWith || wildcards == Like::Contains;
-    return quoted((front ? QStringLiteral("%") : QString()) + escaped + (back ? QStringLiteral("%") : QString()));
+    return quoted((front ? QStringLiteral("%") : QString()) + escaped +
+                  (back ? QStringLiteral("%") : QString()));
 }
 
 QStringList splitScript(const QString &script) {

@@ -62,7 +62,8 @@ void TFhisto::createLayout() {
         return c;
     };
     m_receipts = kind(QStringLiteral("CheckPrijem"), QStringLiteral("příjem"), 0, m_receiptsTotal);
-    m_deliveries = kind(QStringLiteral("CheckVydej"), QStringLiteral("výdej, fakturace"), 1, m_deliveriesTotal);
+    m_deliveries =
+        kind(QStringLiteral("CheckVydej"), QStringLiteral("výdej, fakturace"), 1, m_deliveriesTotal);
     m_tills = kind(QStringLiteral("CheckUctenky"), QStringLiteral("účtenky"), 2, m_tillsTotal);
     m_fromDate = new QCheckBox(QStringLiteral("od data"), this);
     m_fromDate->setObjectName(QStringLiteral("CheckOdData"));

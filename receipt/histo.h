@@ -42,11 +42,11 @@ private:
     QString m_itemCode, m_centreCode;
     std::unique_ptr<ItemHistory> m_history;
     bool m_building = false;
-    QLabel *m_code, *m_name;                               // Label1, Label2
-    QCheckBox *m_receipts, *m_deliveries, *m_tills;        // CheckPrijem, CheckVydej, CheckUctenky
+    QLabel *m_code, *m_name;                                    // Label1, Label2
+    QCheckBox *m_receipts, *m_deliveries, *m_tills;             // CheckPrijem, CheckVydej, CheckUctenky
     QLabel *m_receiptsTotal, *m_deliveriesTotal, *m_tillsTotal; // LabelPrijem, LabelVydej, LabelUctenky
-    QCheckBox *m_fromDate;                                 // CheckOdData
-    QDateEdit *m_date;                                     // DateOd
-    QTableView *m_grid;                                    // DBGrid1
-    QPushButton *m_print, *m_back;                         // suiButton1 "Tisk", suiButton2 "Zpět"
+    QCheckBox *m_fromDate;                                      // CheckOdData
+    QDateEdit *m_date;                                          // DateOd
+    QTableView *m_grid;                                         // DBGrid1
+    QPushButton *m_print, *m_back;                              // suiButton1 "Tisk", suiButton2 "Zpět"
 };

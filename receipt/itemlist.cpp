@@ -1,6 +1,7 @@
 #include "receipt/itemlist.h"
 
 SqlText ItemList::statement(const QString &stredisko) {
-    return SqlText{QStringLiteral("select * from seznam"), QStringLiteral(" where STREDISKO=") + quoted(stredisko),
+    return SqlText{QStringLiteral("select * from seznam"),
+                   QStringLiteral(" where STREDISKO=") + quoted(stredisko),
                    QStringLiteral(" and AKTIVNI=\"A\""), QStringLiteral(" order by nazev;")};
 }

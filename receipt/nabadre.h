@@ -43,7 +43,7 @@ private:
     int Tag = 0; // 1 after "Převzít"
     RecordModel m_list;
     HotKeys m_keys;
-    QTableView *m_grid;             // DBGrid1
+    QTableView *m_grid; // DBGrid1
     ListGrid *m_listGrid;
-    QPushButton *m_take, *m_back;   // suitempButton1 "Převzít", suitempButton2 "Zpět"
+    QPushButton *m_take, *m_back; // suitempButton1 "Převzít", suitempButton2 "Zpět"
 };

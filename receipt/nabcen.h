@@ -56,6 +56,7 @@ private:
     HotKeys m_keys;
     QTableView *m_grid; // DBGrid1
     ListGrid *m_listGrid;
-    QPushButton *m_take, *m_back, *m_stock, *m_history; // suitempButton1, suitempButton2, suiButton1, suiButton2
-    QCheckBox *m_showNc;                                 // suiCheckBox1 "zobrazit NC"
+    QPushButton *m_take, *m_back, *m_stock,
+        *m_history;      // suitempButton1, suitempButton2, suiButton1, suiButton2
+    QCheckBox *m_showNc; // suiCheckBox1 "zobrazit NC"
 };

@@ -394,11 +394,11 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
     if (auto r = checkReturnsOnce()) return r;
 
     if (editMode != QLatin1String("N")) {
-        m_header.writeBack(QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") +
-                                           sqlNumber(documentNumber),
-                                       QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
-                                           sqlNumber(documentNumber)} +
-                           moveStatements());
+        m_header.writeBack(
+            QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") + sqlNumber(documentNumber),
+                        QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
+                            sqlNumber(documentNumber)} +
+            moveStatements());
         return std::nullopt;
     }
     if (!numberBase(datum, m_stredisko))
@@ -408,12 +408,11 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
             {QStringLiteral("Zpět")}};
     const CentreNumberLock lock(m_db, m_stredisko);
     const qint64 number = nextNumber(datum);
-    m_header.writeBack(
-        QStringList{QStringLiteral("UPDATE ") + headerTable() + QStringLiteral(" SET cislodokla = ") +
-                        sqlNumber(number),
-                    QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET cislodokla = ") +
-                        sqlNumber(number)} +
-        moveStatements());
+    m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
+                                       QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
+                                   QStringLiteral("UPDATE ") + linesTable() +
+                                       QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
+                       moveStatements());
     documentNumber = number;
     return std::nullopt;
 }

@@ -68,16 +68,17 @@ QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool 
 }
 
 void insertItem(Db &db, const Item &i) {
-    db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, EAN, FOFRCISLO, AKTIVNI, DPH, "
-                           "POVAHA, PNC, PC, PCSD, ZUSTATEK, nczust, STAV) values (0, %1, %2, %3, 'ks', %4, %5, "
-                           "%6, %7, %8, %9, %10, %11, %12, %13, %14)")
-                .arg(quoted(i.stredisko), quoted(i.jkpov),
-                     quoted(i.nazev.isEmpty() ? QStringLiteral("Zboží ") + i.jkpov : i.nazev), quoted(i.ean))
-                .arg(i.fofr)
-                .arg(quoted(i.aktivni))
-                .arg(i.dph)
-                .arg(quoted(i.povaha), sqlNumber(i.pnc), sqlNumber(i.pc), sqlNumber(i.pcsd), sqlNumber(i.zustatek),
-                     sqlNumber(i.nczust), sqlNumber(i.stav)));
+    db.exec(
+        QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, NAZEV, MJ, EAN, FOFRCISLO, AKTIVNI, DPH, "
+                       "POVAHA, PNC, PC, PCSD, ZUSTATEK, nczust, STAV) values (0, %1, %2, %3, 'ks', %4, %5, "
+                       "%6, %7, %8, %9, %10, %11, %12, %13, %14)")
+            .arg(quoted(i.stredisko), quoted(i.jkpov),
+                 quoted(i.nazev.isEmpty() ? QStringLiteral("Zboží ") + i.jkpov : i.nazev), quoted(i.ean))
+            .arg(i.fofr)
+            .arg(quoted(i.aktivni))
+            .arg(i.dph)
+            .arg(quoted(i.povaha), sqlNumber(i.pnc), sqlNumber(i.pc), sqlNumber(i.pcsd),
+                 sqlNumber(i.zustatek), sqlNumber(i.nczust), sqlNumber(i.stav)));
 }
 
 QStringList serverIni() {
@@ -86,4 +87,3 @@ QStringList serverIni() {
             QStringLiteral("User=root"), QStringLiteral("Password=")};
 }
 } // namespace testdb
-

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-
 namespace testdb {
 ConnectionSettings settings();
 // Empties every table and drops the scratch tables.

@@ -31,8 +31,8 @@ struct ModalExpectation::Watch {
     bool ran = false;
 };
 
-ModalExpectation::ModalExpectation(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)> body,
-                                   std::source_location where)
+ModalExpectation::ModalExpectation(std::function<bool(QDialog *)> matches,
+                                   std::function<void(QDialog *)> body, std::source_location where)
     : m_watch(std::make_unique<Watch>()), m_where(where) {
     Watch *w = m_watch.get();
     w->timer.setInterval(20);
@@ -55,7 +55,9 @@ ModalExpectation::~ModalExpectation() {
         const QDeadlineTimer deadline(10000);
         while (!m_watch->ran && !deadline.hasExpired())
             QTest::qWait(20);
-        if (!m_watch->ran) QTest::qFail("the expected modal dialog was never shown", m_where.file_name(), int(m_where.line()));
+        if (!m_watch->ran)
+            QTest::qFail("the expected modal dialog was never shown", m_where.file_name(),
+                         int(m_where.line()));
     }
     m_watch->timer.stop();
 }
@@ -71,7 +73,8 @@ std::unique_ptr<ModalExpectation> whenModal(std::function<bool(QDialog *)> match
 
 std::unique_ptr<ModalExpectation> whenDialog(const QString &objectName, std::function<void(QDialog *)> body,
                                              std::source_location where) {
-    return whenModal([objectName](QDialog *d) { return d->objectName() == objectName; }, std::move(body), where);
+    return whenModal([objectName](QDialog *d) { return d->objectName() == objectName; }, std::move(body),
+                     where);
 }
 
 void typeText(QWidget *w, const QString &text) {
@@ -89,8 +92,7 @@ void typeText(QWidget *w, const QString &text) {
 
 QWidget *childNamed(QWidget *parent, const QString &name) {
     auto *w = parent ? parent->findChild<QWidget *>(name) : nullptr;
-    if (!w)
-        QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);
+    if (!w) QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);
     return w;
 }
 

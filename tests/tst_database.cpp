@@ -86,18 +86,20 @@ private slots:
         QTest::newRow("quote") << QStringLiteral("O'B") << contains << QStringList{"Pekárna O'Brien"};
         QTest::newRow("starts with") << QStringLiteral("Pekárna O'") << int(Like::StartsWith)
                                      << QStringList{"Pekárna O'Brien"};
-        QTest::newRow("not only at the start") << QStringLiteral("Brien") << int(Like::StartsWith) << QStringList{};
-        QTest::newRow("ends with") << QStringLiteral("0% dnes") << int(Like::EndsWith) << QStringList{"Sleva 50% dnes"};
+        QTest::newRow("not only at the start")
+            << QStringLiteral("Brien") << int(Like::StartsWith) << QStringList{};
+        QTest::newRow("ends with") << QStringLiteral("0% dnes") << int(Like::EndsWith)
+                                   << QStringList{"Sleva 50% dnes"};
         QTest::newRow("exact") << QStringLiteral("a_b") << int(Like::Exact) << QStringList{};
-        QTest::newRow("czech letters, any case") << QStringLiteral("pekárna o'") << contains
-                                                 << QStringList{"Pekárna O'Brien"};
+        QTest::newRow("czech letters, any case")
+            << QStringLiteral("pekárna o'") << contains << QStringList{"Pekárna O'Brien"};
     }
     void likePatternMatchesTheValueItself() {
         QFETCH(QString, value);
         QFETCH(int, mode);
         QFETCH(QStringList, expected);
-        const QStringList names{"Sleva 50% dnes", "Sleva 50 dnes", "xa_bx", "xaxbx", "C:\\new\\", "C:Xnew",
-                                "Pekárna O'Brien", "Pekárna OBrien"};
+        const QStringList names{"Sleva 50% dnes", "Sleva 50 dnes", "xa_bx",           "xaxbx",
+                                "C:\\new\\",      "C:Xnew",        "Pekárna O'Brien", "Pekárna OBrien"};
         for (const QString &n : names)
             db.exec(QStringLiteral("INSERT INTO adresar SET id = 0, ICO = '1', NAZEVPODNI = ") + quoted(n));
         const RowSet rs = db.select(QStringLiteral("select NAZEVPODNI from adresar where NAZEVPODNI LIKE ") +
@@ -110,7 +112,8 @@ private slots:
 
     void scratchRecordEditsOneRow() {
         ScratchRecord r(db, QStringLiteral("tmp99adr"));
-        r.create(SqlText{QStringLiteral("CREATE TABLE tmp99adr"), QStringLiteral(" select * from adresar LIMIT 0,0")},
+        r.create(SqlText{QStringLiteral("CREATE TABLE tmp99adr"),
+                         QStringLiteral(" select * from adresar LIMIT 0,0")},
                  SqlText{QStringLiteral("INSERT into tmp99adr"), QStringLiteral("(`id`,`ICO`,`NAZEVPODNI`)"),
                          QStringLiteral(" VALUES (0,\"\",\"\")")});
         QVERIFY(r.hasRow());
@@ -137,8 +140,9 @@ private slots:
                          QStringLiteral(" select * from prijem LIMIT 0,0")},
                  SqlText{QStringLiteral("INSERT INTO tmp99pri SET CISLODOKLA = 5, STREDISKO = '777'")});
         // the second insert repeats the key: nothing of the first may stay
-        QVERIFY_THROWS_EXCEPTION(DbError, r.writeBack({QStringLiteral("insert into prijem select * from tmp99pri"),
-                                                       QStringLiteral("insert into prijem select * from tmp99pri")}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 r.writeBack({QStringLiteral("insert into prijem select * from tmp99pri"),
+                                              QStringLiteral("insert into prijem select * from tmp99pri")}));
         QVERIFY(!db.inTransaction());
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
         r.read(); // the scratch row is kept for another try
@@ -276,7 +280,6 @@ private slots:
         lost.close();
         QVERIFY_THROWS_EXCEPTION(DbError, lost.exec(QStringLiteral("select 1")));
     }
-
 
     void statementLog() {
         QTemporaryDir dir;

@@ -292,7 +292,8 @@ private slots:
                 QCOMPARE(picker.windowTitle(), QStringLiteral("Adresář"));
                 QCOMPARE(picker.pos().x(), QGuiApplication::primaryScreen()->availableGeometry().left());
                 QCOMPARE(picker.list().rowCount(), 3);
-                QTest::mouseClick(testgui::child<QPushButton>(&picker, QStringLiteral("suitempButton2")), Qt::LeftButton);
+                QTest::mouseClick(testgui::child<QPushButton>(&picker, QStringLiteral("suitempButton2")),
+                                  Qt::LeftButton);
             });
             QTest::keyClick(ed.get(), Qt::Key_F3);
             QCOMPARE(ed->DBEdit1->text(), QString());

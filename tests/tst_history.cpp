@@ -35,12 +35,39 @@ private slots:
         messages.clear();
         testdb::clean(db);
         for (const QString &c : {QStringLiteral("777"), QStringLiteral("O'B\\")}) {
-            testdb::insertItem(db, {QStringLiteral("MLEKO1"), QStringLiteral("Mléko"), c, {}, 0, 21,
-                                    QStringLiteral("A"), 10, 0, 20, 0, 0, 99});
-            testdb::insertItem(db, {QStringLiteral("STARE9"), QStringLiteral("Staré"), c, {}, 0, 21,
-                                    QStringLiteral("N"), 1, 0, 1});
-            testdb::insertItem(db, {QStringLiteral("CHLEB2"), QStringLiteral("Chléb"), c, {}, 0, 21,
-                                    QStringLiteral("A"), 5, 0, 9});
+            testdb::insertItem(db, {QStringLiteral("MLEKO1"),
+                                    QStringLiteral("Mléko"),
+                                    c,
+                                    {},
+                                    0,
+                                    21,
+                                    QStringLiteral("A"),
+                                    10,
+                                    0,
+                                    20,
+                                    0,
+                                    0,
+                                    99});
+            testdb::insertItem(db, {QStringLiteral("STARE9"),
+                                    QStringLiteral("Staré"),
+                                    c,
+                                    {},
+                                    0,
+                                    21,
+                                    QStringLiteral("N"),
+                                    1,
+                                    0,
+                                    1});
+            testdb::insertItem(db, {QStringLiteral("CHLEB2"),
+                                    QStringLiteral("Chléb"),
+                                    c,
+                                    {},
+                                    0,
+                                    21,
+                                    QStringLiteral("A"),
+                                    5,
+                                    0,
+                                    9});
         }
         testdb::insertReceipt(db, {2147770001, QStringLiteral("777"), QDate(2014, 12, 31),
                                    QStringLiteral("12345678"), QStringLiteral("Mlékárna")});
@@ -144,7 +171,8 @@ private slots:
             for (QCheckBox *c : {receipts, deliveries, tills})
                 c->click();
             QCOMPARE(grid->model()->rowCount(), 0);
-            QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelUctenky"))->text(), QStringLiteral("2,5")); // totals stay
+            QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelUctenky"))->text(),
+                     QStringLiteral("2,5")); // totals stay
             tills->click();
             child<QCheckBox>(&w, QStringLiteral("CheckOdData"))->click();
             date->setDate(QDate(2015, 1, 1));

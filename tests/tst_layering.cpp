@@ -29,8 +29,9 @@ QSet<QString> published(const QString &root, const QString &subsystem) {
 QStringList violations(const QString &root) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     QStringList out;
-    for (const QString &folder : QStringList{QStringLiteral("common"), QStringLiteral("platform"),
-                                             QStringLiteral("app")} + kSubsystems) {
+    for (const QString &folder :
+         QStringList{QStringLiteral("common"), QStringLiteral("platform"), QStringLiteral("app")} +
+             kSubsystems) {
         QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -58,7 +59,8 @@ QStringList violations(const QString &root) {
                 else if (kSubsystems.contains(folder) && kSubsystems.contains(to) && to != folder &&
                          !published(root, to).contains(target))
                     rule = QStringLiteral("not published by %1/published.txt").arg(to);
-                if (!rule.isEmpty()) out << QStringLiteral("%1: #include \"%2\" (%3)").arg(file, target, rule);
+                if (!rule.isEmpty())
+                    out << QStringLiteral("%1: #include \"%2\" (%3)").arg(file, target, rule);
             }
         }
     }
@@ -79,7 +81,8 @@ QStringList statementsInWindows(const QString &root) {
         while (it.hasNext()) {
             const QString path = it.next();
             QFile header(path.chopped(4) + QStringLiteral(".h"));
-            if (!header.open(QIODevice::ReadOnly) || !widget.match(QString::fromUtf8(header.readAll())).hasMatch())
+            if (!header.open(QIODevice::ReadOnly) ||
+                !widget.match(QString::fromUtf8(header.readAll())).hasMatch())
                 continue;
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly)) continue;
@@ -87,7 +90,10 @@ QStringList statementsInWindows(const QString &root) {
             for (const QByteArray &raw : f.readAll().split('\n')) {
                 ++line;
                 if (const auto m = sql.match(QString::fromUtf8(raw)); m.hasMatch())
-                    out << QStringLiteral("%1:%2: %3").arg(QDir(root).relativeFilePath(path)).arg(line).arg(raw.trimmed());
+                    out << QStringLiteral("%1:%2: %3")
+                               .arg(QDir(root).relativeFilePath(path))
+                               .arg(line)
+                               .arg(raw.trimmed());
             }
         }
     }
@@ -121,7 +127,8 @@ private slots:
         write(dir.filePath(QStringLiteral("reports/sest1.cpp")),
               "void f() { db.exec(QStringLiteral(\"DROP TABLE IF EXISTS tmp\")); }\n");
         write(dir.filePath(QStringLiteral("reports/stock.h")), "class StockReport {};\n");
-        write(dir.filePath(QStringLiteral("reports/stock.cpp")), "auto s = QStringLiteral(\" select * from seznam\");\n");
+        write(dir.filePath(QStringLiteral("reports/stock.cpp")),
+              "auto s = QStringLiteral(\" select * from seznam\");\n");
         const QStringList found = statementsInWindows(dir.path());
         QCOMPARE(found.size(), 1); // the window, not the core class beside it
         QVERIFY2(found[0].startsWith(QStringLiteral("reports/sest1.cpp:1:")), qPrintable(found[0]));
@@ -131,26 +138,29 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("subsystem includes app") << "receipt/x.cpp" << QByteArray("#include \"app/prij0.h\"\n") << false;
+        QTest::newRow("subsystem includes app")
+            << "receipt/x.cpp" << QByteArray("#include \"app/prij0.h\"\n") << false;
         QTest::newRow("window of another subsystem")
             << "masterdata/x.cpp" << QByteArray("#include \"receipt/prij1.h\"\n") << false;
-        QTest::newRow("published picker") << "masterdata/x.cpp" << QByteArray("#include \"receipt/nabadre.h\"\n")
-                                          << true;
+        QTest::newRow("published picker")
+            << "masterdata/x.cpp" << QByteArray("#include \"receipt/nabadre.h\"\n") << true;
         QTest::newRow("common includes platform")
             << "common/x.h" << QByteArray("#pragma once\n#include \"platform/busy.h\"\n") << false;
         QTest::newRow("platform includes a subsystem")
             << "platform/report/x.cpp" << QByteArray("  #  include \"receipt/nabadre.h\"\n") << false;
-        QTest::newRow("app includes everything") << "app/x.cpp" << QByteArray("#include \"receipt/prij1.h\"\n")
-                                                 << true;
+        QTest::newRow("app includes everything")
+            << "app/x.cpp" << QByteArray("#include \"receipt/prij1.h\"\n") << true;
         QTest::newRow("own folder and platform")
-            << "reports/x.cpp" << QByteArray("#include \"reports/y.h\"\n#include \"platform/busy.h\"\n") << true;
+            << "reports/x.cpp" << QByteArray("#include \"reports/y.h\"\n#include \"platform/busy.h\"\n")
+            << true;
     }
     void plantedViolationsAreFound() {
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
         QFETCH(bool, allowed);
         QTemporaryDir dir;
-        write(dir.filePath(QStringLiteral("receipt/published.txt")), "# picker\nnabadre.h  the address picker\n");
+        write(dir.filePath(QStringLiteral("receipt/published.txt")),
+              "# picker\nnabadre.h  the address picker\n");
         write(dir.filePath(QStringLiteral("receipt/nabadre.h")), "#pragma once\n");
         write(dir.filePath(file), text);
         const QStringList found = violations(dir.path());

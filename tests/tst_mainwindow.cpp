@@ -38,8 +38,8 @@ public:
 };
 
 // Runs fn on the next modal dialog once it is up; the test fails when none comes.
-std::unique_ptr<testgui::ModalExpectation> onModal(std::function<void(QWidget *)> fn,
-                                                   std::source_location where = std::source_location::current()) {
+std::unique_ptr<testgui::ModalExpectation>
+onModal(std::function<void(QWidget *)> fn, std::source_location where = std::source_location::current()) {
     return testgui::whenModal([](QDialog *) { return true; }, [fn](QDialog *d) { fn(d); }, where);
 }
 
@@ -299,7 +299,7 @@ private slots:
             dialogTitle = dlg->windowTitle();
             linesHiddenWhileSearching = w.DBGrid2->model()->rowCount() == 0;
             testgui::typeText(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")),
-                             QStringLiteral("čočka"));
+                              QStringLiteral("čočka"));
             QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")), Qt::Key_Return);
         });
         clickTitle(w.DBGrid1, nameColumn);

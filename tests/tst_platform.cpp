@@ -1,8 +1,8 @@
-#include "platform/busy.h"
 #include "common/database.h"
 #include "common/numfmt.h"
 #include "common/rowset.h"
 #include "platform/a11y.h"
+#include "platform/busy.h"
 #include "platform/enterastab.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
@@ -15,11 +15,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -48,8 +48,8 @@ RecordModel *namesModel(QObject *parent) {
 
 // Runs fn on the next modal dialog as soon as it is shown.
 // Runs fn on the next modal dialog once it is up; the test fails when none comes.
-std::unique_ptr<testgui::ModalExpectation> onModal(std::function<void(QWidget *)> fn,
-                                                   std::source_location where = std::source_location::current()) {
+std::unique_ptr<testgui::ModalExpectation>
+onModal(std::function<void(QWidget *)> fn, std::source_location where = std::source_location::current()) {
     return testgui::whenModal([](QDialog *) { return true; }, [fn](QDialog *d) { fn(d); }, where);
 }
 } // namespace
@@ -213,8 +213,10 @@ private slots:
         QCOMPARE(searchAt, QPoint(600, 200));
         QCOMPARE(around, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
         QCOMPARE(m->sortField(), sort ? QStringLiteral("NAZEV") : QString());
-        QCOMPARE(m->value(0, QStringLiteral("NAZEV")).toString(), sort ? QStringLiteral("Chléb") : QStringLiteral("Mléko"));
-        QCOMPARE(m->value(grid->currentRow(), QStringLiteral("NAZEV")).toString(), QStringLiteral("Chléb kmínový"));
+        QCOMPARE(m->value(0, QStringLiteral("NAZEV")).toString(),
+                 sort ? QStringLiteral("Chléb") : QStringLiteral("Mléko"));
+        QCOMPARE(m->value(grid->currentRow(), QStringLiteral("NAZEV")).toString(),
+                 QStringLiteral("Chléb kmínový"));
         QCOMPARE(header->isSortIndicatorShown(), sort);
         const QPoint cell = view->visualRect(m->index(1, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);

@@ -165,8 +165,10 @@ private slots:
         QTest::newRow("return beyond the quantity")
             << "A0001" << -6.0 << 10.5 << "Nelze. Na skladě pouze 5 ks" << int(Focus::Quantity) << 0.0;
         QTest::newRow("return beyond the value")
-            << "A0001" << -5.0 << 20.0 << "Nelze. Suma NC na skladě pouze 52,5 Kč" << int(Focus::Price) << 0.0;
-        QTest::newRow("work items are not checked") << "P0001" << -6.0 << 10.0 << "" << int(Focus::None) << -60.0;
+            << "A0001" << -5.0 << 20.0 << "Nelze. Suma NC na skladě pouze 52,5 Kč" << int(Focus::Price)
+            << 0.0;
+        QTest::newRow("work items are not checked")
+            << "P0001" << -6.0 << 10.0 << "" << int(Focus::None) << -60.0;
         QTest::newRow("total rounded half away from zero")
             << "A0001" << 0.5 << 0.05 << "" << int(Focus::None) << 0.03;
     }

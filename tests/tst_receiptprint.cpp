@@ -103,10 +103,26 @@ private slots:
         db.exec(QStringLiteral(
             "insert into strediska (id, STREDISKO, ICO, FIRMA, ADR2) values (0, '777', '27345611', "
             "'Prodejna Pod Lípou s.r.o.', 'Náměstí Míru 12')"));
-        testdb::insertItem(db, {QStringLiteral("A1"), QStringLiteral("Mléko"), QStringLiteral("777"), {}, 0, 21,
-                                QStringLiteral("A"), 10, 14, 21.5});
-        testdb::insertItem(db, {QStringLiteral("A2"), QStringLiteral("Jinde"), QStringLiteral("101"), {}, 0, 21,
-                                QStringLiteral("A"), 10, 14, 99});
+        testdb::insertItem(db, {QStringLiteral("A1"),
+                                QStringLiteral("Mléko"),
+                                QStringLiteral("777"),
+                                {},
+                                0,
+                                21,
+                                QStringLiteral("A"),
+                                10,
+                                14,
+                                21.5});
+        testdb::insertItem(db, {QStringLiteral("A2"),
+                                QStringLiteral("Jinde"),
+                                QStringLiteral("101"),
+                                {},
+                                0,
+                                21,
+                                QStringLiteral("A"),
+                                10,
+                                14,
+                                99});
         testdb::insertReceipt(db, {2267770001, QStringLiteral("777"), QDate(2026, 12, 1),
                                    QStringLiteral("12345678"), QStringLiteral("Pekárna O'Brien s.r.o.")});
         testdb::insertLine(db, 2267770001, QStringLiteral("A1"), 1234.5, 10);
