@@ -81,8 +81,10 @@ void Journal::refresh() {
 }
 
 void Journal::refreshAndLocate(qint64 number) {
+    const QVariant before = m_headers.value(m_current, col::CISLODOKLA);
     refresh();
-    const int row = m_headers.locate(col::CISLODOKLA, number);
+    // without a number (a new receipt abandoned) the cursor stays on the receipt it was on
+    const int row = m_headers.locate(col::CISLODOKLA, number != 0 ? QVariant(number) : before);
     if (row >= 0) m_current = row;
     ZQuery1AfterScroll();
 }

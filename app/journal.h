@@ -35,7 +35,8 @@ public:
     void UdelejSQL();
     // Reopens the journal with its last statement.
     void refresh();
-    // Refreshes and moves to the receipt with this number (no move when it is not listed).
+    // Refreshes and moves to the receipt with this number (no move when it is not listed); with
+    // 0 (no number) it stays on the receipt it was on.
     void refreshAndLocate(qint64 number);
 
     int current() const { return m_current; }

@@ -32,7 +32,6 @@ int main(int argc, char *argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("prijem"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Příjem"));
     QApplication::setOrganizationName(QStringLiteral("prodejna"));
     installAccessibilityIds(app);
     // The windows are laid out in pixels for an 11-pixel sans-serif face (column widths,

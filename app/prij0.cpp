@@ -31,6 +31,7 @@
 namespace {
 const QString kYearComponent = QStringLiteral("suiComboBox1");
 const QString kItemIndex = QStringLiteral("ItemIndex");
+const QString kText = QStringLiteral("Text");
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
@@ -47,10 +48,13 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
 
     // the form-state storage restores the year before the start-up sequence runs
     const int year = m_formState.readInt(kYearComponent, kItemIndex, 0);
-    if (year >= 0 && year < suiComboBox1->count())
+    if (year >= 0 && year < suiComboBox1->count()) {
         suiComboBox1->setCurrentIndex(year);
-    else
+    } else {
+        // a year typed into the list is kept as its text
         suiComboBox1->setCurrentIndex(-1);
+        suiComboBox1->setEditText(m_formState.read(kYearComponent, kText));
+    }
     m_appliedYear = suiComboBox1->currentText();
     updateMenuState();
 }
@@ -305,7 +309,10 @@ void TForm1::showEvent(QShowEvent *event) {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
-    m_formState.writeInt(kYearComponent, kItemIndex, suiComboBox1->currentIndex());
+    // the year in force: an item of the list by its index, a typed year by its text
+    const int index = suiComboBox1->findText(m_appliedYear, Qt::MatchFixedString);
+    m_formState.writeInt(kYearComponent, kItemIndex, index);
+    m_formState.write(kYearComponent, kText, index < 0 ? m_appliedYear : QString());
     m_formState.save();
     QMainWindow::closeEvent(event);
 }
@@ -327,7 +334,17 @@ void TForm1::FormShow() {
             N3->setVisible(false);
         }
         LabelStredisko->setText(m_ctx.Stredisko);
-        m_ctx.db().open(cfg.connection());
+        try {
+            m_ctx.db().open(cfg.connection());
+        } catch (const DbError &e) {
+            if (!e.connectFailed()) throw;
+            throw DbError(QStringLiteral("K databázi na serveru %1, port %2, se nelze připojit. Seznam dokladů "
+                                         "zůstane prázdný, dokud spojení nebude k dispozici; každá další akce "
+                                         "se pokusí připojit znovu.\n\nSdělení serveru: %3")
+                              .arg(cfg.IP)
+                              .arg(cfg.SQLport)
+                              .arg(e.text()));
+        }
         setPostingFilter(QStringLiteral("DL"));
         setSourceFilter(QStringLiteral("VSE"));
         UdelejSQL();

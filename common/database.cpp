@@ -139,6 +139,17 @@ void Db::track(const QString &sql) {
         m_inTransaction = false;
 }
 
+namespace {
+std::function<int(const QString &)> &answerFault() {
+    static std::function<int(const QString &)> fault;
+    return fault;
+}
+} // namespace
+
+void Db::setAnswerFault(std::function<int(const QString &sql)> fault) {
+    answerFault() = std::move(fault);
+}
+
 QSqlQuery Db::run(const QString &sql) {
     if (!isOpen() && m_settings)
         open(ConnectionSettings(*m_settings)); // connect again after a lost or failed connection
@@ -152,8 +163,11 @@ QSqlQuery Db::run(const QString &sql) {
     t.start();
     const bool ok = q.exec(sql);
     const qint64 ns = t.nsecsElapsed();
-    if (!ok) {
-        const QSqlError e = q.lastError();
+    const int faultCode = ok && answerFault() ? answerFault()(sql) : 0;
+    if (!ok || faultCode) {
+        const QSqlError e = faultCode ? QSqlError(QStringLiteral("Lost connection to server during query"), {},
+                                                  QSqlError::ConnectionError, QString::number(faultCode))
+                                      : q.lastError();
         StatementLog::record(sql, ns, errorText(e));
         const int code = errorCode(e);
         if (code == 2006 || code == 2013) {
@@ -173,6 +187,17 @@ QSqlQuery Db::run(const QString &sql) {
 
 void Db::exec(const QString &sql) {
     run(sql);
+}
+
+QHash<QString, int> Db::columnLengths(const QString &table) {
+    QHash<QString, int> out;
+    const RowSet rs = select(
+        QStringLiteral("select COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
+                       "TABLE_SCHEMA = DATABASE() and TABLE_NAME = ") +
+        quoted(table) + QStringLiteral(" and CHARACTER_MAXIMUM_LENGTH is not null"));
+    for (const auto &row : rs.rows)
+        out.insert(row[0].toString().toUpper(), row[1].toInt());
+    return out;
 }
 
 RowSet Db::select(const QString &sql) {

@@ -4,8 +4,10 @@
 
 #include "common/rowset.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -17,6 +19,10 @@ public:
     const QString &text() const { return m_text; }
     int code() const { return m_code; }
     const QString &statement() const { return m_statement; }
+    // The connection broke during the statement: it may or may not have taken effect.
+    bool connectionLost() const { return m_code == 2006 || m_code == 2013 || m_code == 2055; }
+    // No connection could be made (server down, wrong address or port).
+    bool connectFailed() const { return m_code == 2002 || m_code == 2003 || m_code == 2005; }
 
 private:
     QString m_text;
@@ -54,6 +60,9 @@ public:
     RowSet select(const QString &sql);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql);
+    // The declared length of each text column of a table of the database, by column name in
+    // upper case.
+    QHash<QString, int> columnLengths(const QString &table);
     // Runs a ";"-separated script statement by statement, stopping at the first error; a
     // transaction the script opened is rolled back before the error is thrown.
     void runScript(const QString &script);
@@ -64,6 +73,10 @@ public:
 
     QSqlDatabase handle() const;
     const QString &connectionName() const { return m_name; }
+
+    // For tests: called after each statement has run on the server; a non-zero error code it
+    // returns is reported as if the answer had been lost on the way (the connection is closed).
+    static void setAnswerFault(std::function<int(const QString &sql)> fault);
 
     // Session settings sent after every connect, so the statements mean what they say
     // whatever the server's global mode is.

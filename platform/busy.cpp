@@ -36,12 +36,13 @@ void WaitingGradient::paintEvent(QPaintEvent *) {
     p.fillRect(QRect(x, 0, 50, height()), g);
 }
 
+// A dialog's border without its title bar: the window manager draws the frame, no caption.
 Tpracuji::Tpracuji(QWidget *owner)
-    : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("pracuji"));
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setMinimumSize(130, 32);
-    resize(245, 65);
+    setFixedSize(245, 65); // the client area; a long text wraps within it
     Label1 = new QLabel(QStringLiteral("Label1"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -60,7 +61,6 @@ Tpracuji::Tpracuji(QWidget *owner)
 
 BusyScope::BusyScope(QWidget *owner, const QString &text) : m_window(new Tpracuji(owner)) {
     m_window->Label1->setText(text);
-    m_window->adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     m_window->show();
@@ -75,7 +75,6 @@ BusyScope::~BusyScope() {
 
 void BusyScope::setText(const QString &text) {
     m_window->Label1->setText(text);
-    m_window->adjustSize();
     QApplication::processEvents();
 }
 

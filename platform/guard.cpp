@@ -5,13 +5,23 @@
 
 #include <QApplication>
 
+QString connectionErrorText(const DbError &e) {
+    if (e.connectionLost())
+        return QStringLiteral("Spojení s databází bylo přerušeno, akce se nedokončila. Další akce se k databázi "
+                              "připojí znovu.\n\nSdělení serveru: ") +
+               e.text();
+    if (e.connectFailed())
+        return QStringLiteral("K databázi se nelze připojit.\n\nSdělení serveru: ") + e.text();
+    return e.text();
+}
+
 bool guarded(QWidget *parent, Db *db, const std::function<void()> &handler) {
     QString text;
     try {
         handler();
         return true;
     } catch (const DbError &e) {
-        text = e.text();
+        text = connectionErrorText(e);
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {

@@ -63,7 +63,7 @@ int Dotaz::ask(QWidget *parent, const QString &text, const QStringList &buttons,
 
 void showErrorBox(QWidget *parent, const QString &text) {
     MessageRequest req;
-    req.caption = QApplication::applicationDisplayName();
+    req.caption = kErrorBoxCaption;
     req.text = text;
     req.buttons = {QStringLiteral("OK")};
     req.icon = MsgIcon::Stop;

@@ -38,4 +38,5 @@ private:
 };
 
 // The standard error box: the application's title, the error's own text, "OK".
+inline const QString kErrorBoxCaption = QStringLiteral("Příjem");
 void showErrorBox(QWidget *parent, const QString &text);

@@ -1,6 +1,7 @@
 #include "receipt/histo.h"
 
 #include "common/helpers.h"
+#include "platform/dateedit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
 #include "platform/report/output.h"
@@ -67,11 +68,9 @@ void TFhisto::createLayout() {
     m_tills = kind(QStringLiteral("CheckUctenky"), QStringLiteral("účtenky"), 2, m_tillsTotal);
     m_fromDate = new QCheckBox(QStringLiteral("od data"), this);
     m_fromDate->setObjectName(QStringLiteral("CheckOdData"));
-    m_date = new QDateEdit(this);
+    m_date = new DateEdit(this);
     m_date->setObjectName(QStringLiteral("DateOd"));
     m_date->setAccessibleName(QStringLiteral("od data"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("d.M.yyyy"));
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));

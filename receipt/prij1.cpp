@@ -7,7 +7,9 @@
 #include "common/numfmt.h"
 #include "common/vocabulary.h"
 #include "platform/busy.h"
+#include "platform/dateedit.h"
 #include "platform/enterastab.h"
+#include "platform/fieldlimit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
 
@@ -18,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,8 +33,7 @@ QLineEdit *field(QWidget *parent, const QString &name, const QString &accessible
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setAccessibleName(accessible);
-    e->setReadOnly(readOnly);
-    if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+    e->setReadOnly(readOnly); // read-only fields keep their place in the tab order
     return e;
 }
 
@@ -107,15 +109,16 @@ void TFprijem::createLayout() {
     layout->addWidget(middle, 1);
     layout->addWidget(PanelRadek);
 
-    // tab order: the header in its order, then the line panel in its order
-    setTabOrder(DBDateEdit1, DBEdit1);
-    setTabOrder(DBEdit1, DBEdit3);
-    setTabOrder(DBEdit3, DBEdit4);
-    setTabOrder(DBEdit4, DBEdit8);
-    setTabOrder(Edit1, DBEdit5);
-    setTabOrder(DBEdit5, DBEdit6);
-    setTabOrder(DBEdit6, Button4);
-    setTabOrder(Button4, suitempButton5);
+    // tab order: the header's fields in their order, its buttons, the lines with their buttons,
+    // then the line panel in its order (read-only fields included)
+    const QList<QWidget *> order{
+        DBDateEdit1, DBEdit1,        DBEdit2,        DBEdit3,    DBEdit4,        DBEdit8,    suitempButton9,
+        suitempButton10, suitempButton8, DBGrid1,     suitempButton2, suitempButtonOpravit, suiButton1, Edit1,
+        DBEditJKP,   DBEditNazev,    DBEditMJ,       DBEdit5,    DBEdit6,        DBEdit7,    suitempButton3,
+        Button4,     suitempButton5, DBEditEAN,      suiButton2, DBEditDPH,      suiButton3, EditPC,
+        EditMarze,   EditProcento,   EditPCsD};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget *TFprijem::createHeader() {
@@ -128,20 +131,16 @@ QWidget *TFprijem::createHeader() {
         l->setBuddy(buddy);
         return l;
     };
-    DBDateEdit1 = new QDateEdit(header);
+    DBDateEdit1 = new DateEdit(header);
     DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->setCalendarPopup(true);
-    DBDateEdit1->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     DBDateEdit1->setAccessibleName(QStringLiteral("Datum"));
     DBEdit1 = field(header, QStringLiteral("DBEdit1"), QStringLiteral("IČO"));
-    DBEdit1->setMaxLength(10);
     suitempButton8 = button(header, QStringLiteral("suitempButton8"), QStringLiteral("Nabídka   F3"));
     suitempButton8->setEnabled(false); // until the address picker is given
     DBEdit2 = field(header, QStringLiteral("DBEdit2"), QStringLiteral("Název"), true);
     DBEdit3 = field(header, QStringLiteral("DBEdit3"), QStringLiteral("Sídlo"));
     DBEdit4 = field(header, QStringLiteral("DBEdit4"), QStringLiteral("Ulice"));
     DBEdit8 = field(header, QStringLiteral("DBEdit8"), QStringLiteral("Čís.dokladu dodavatele"));
-    DBEdit8->setMaxLength(10);
     suitempButton9 = button(header, QStringLiteral("suitempButton9"), QStringLiteral("Uložit"));
     suitempButton10 = button(header, QStringLiteral("suitempButton10"), QStringLiteral("Zpět"));
     hg->addWidget(label(QStringLiteral("Datum"), DBDateEdit1), 0, 0);
@@ -158,6 +157,7 @@ QWidget *TFprijem::createHeader() {
     hg->addWidget(DBEdit8, 5, 1);
     auto total = [&](const QString &name, const QString &caption, int row) {
         QLineEdit *e = field(header, name, caption, true);
+        e->setFocusPolicy(Qt::NoFocus); // not in the tab order
         e->setAlignment(Qt::AlignRight);
         e->setText(QStringLiteral("0,00"));
         e->setMaximumWidth(110);
@@ -294,17 +294,27 @@ void TFprijem::FormShow() {
     setHeaderMode(true);
     // "Založení karty" and "OpK" follow the main-centre rule once the catalogue window exists;
     // until then they stay disabled
-    const CursorScope hourglass;
-    if (editMode == QLatin1String("O"))
-        m_doc->PripravOprava(documentNumber);
-    else
-        m_doc->PripravNovy();
+    if (editMode == QLatin1String("N") && continuePending()) {
+        // the receipt left by a run that ended without closing the editor
+    } else {
+        const CursorScope hourglass;
+        if (editMode == QLatin1String("O"))
+            m_doc->PripravOprava(documentNumber);
+        else
+            m_doc->PripravNovy();
+    }
     DBDateEdit1->setDate(m_doc->header(col::DATUM).toDate());
     DBEdit1->setText(m_doc->header(col::ICO).toString());
     DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
     DBEdit3->setText(m_doc->header(col::SIDLO).toString());
     DBEdit4->setText(m_doc->header(col::ULICECISLO).toString());
     DBEdit8->setText(m_doc->header(col::CIDODODAV).toString());
+    // each field takes what its column can store
+    FieldLimit::apply(DBEdit1, m_doc->textLimit(col::ICO));
+    FieldLimit::apply(DBEdit3, m_doc->textLimit(col::SIDLO));
+    FieldLimit::apply(DBEdit4, m_doc->textLimit(col::ULICECISLO));
+    FieldLimit::apply(DBEdit8, m_doc->textLimit(col::CIDODODAV));
+    FieldLimit::apply(Edit1, 255);
     SoucetD();
     {
         BusyScope busy(this, QStringLiteral("Příjemka - načítám číselníky"));
@@ -317,6 +327,23 @@ void TFprijem::FormShow() {
         }
     }
     DBDateEdit1->setFocus();
+}
+
+bool TFprijem::continuePending() {
+    const std::optional<ReceiptDocument::Pending> pending = m_doc->pendingReceipt();
+    if (!pending) return false;
+    const QString lines = pending->lines == 1 ? QStringLiteral("1 řádkem")
+                                              : QStringLiteral("%1 řádky").arg(pending->lines);
+    if (m_dotaz.ask(this, QStringLiteral("Na stanici je rozpracovaná příjemka s %1. Pokračovat v ní?").arg(lines),
+                    {QStringLiteral("Ano"), QStringLiteral("Ne")}, MsgIcon::Question) != 1)
+        return false;
+    m_doc->Pokracovat();
+    // a correction that was interrupted goes on as the correction of its receipt
+    if (pending->number != 0) {
+        editMode = QStringLiteral("O");
+        documentNumber = pending->number;
+    }
+    return true;
 }
 
 void TFprijem::readHeaderFields() {
@@ -513,6 +540,22 @@ bool TFprijem::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// Esc never throws the receipt away: in the line panel it is the panel's "Zpět" (the line is
+// abandoned, the receipt stays); elsewhere it does nothing. The receipt is left only by the
+// header's "Zpět" or the window's close button.
+void TFprijem::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_lineMode) {
+            // as if "Zpět" were clicked: the focus goes there first, so the fields' checks are skipped
+            suitempButton5->setFocus(Qt::OtherFocusReason);
+            suitempButton5->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFprijem::suitempButton2Click() {
     m_headerKeys.setActive(false);
     PanelRadek->show();
@@ -650,6 +693,12 @@ void TFprijem::suitempButton9Click() {
         refuse(*r);
         return;
     }
+    if (m_doc->lastSaveRecovered())
+        m_dotaz.ask(this,
+                    QStringLiteral("Spojení s databází se při ukládání přerušilo, doklad se však uložil pod "
+                                   "číslem %1.")
+                        .arg(documentNumber),
+                    {QStringLiteral("OK")}, MsgIcon::Information);
     suitempButton10Click();
 }
 

@@ -74,6 +74,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void done(int r) override;
 
 private:
@@ -90,6 +91,8 @@ private:
     void focusOn(Focus f);
     bool guard(const std::function<void()> &handler);
     void readHeaderFields();
+    // Offers to continue a receipt left in the scratch tables; true when it is continued.
+    bool continuePending();
 
     AppContext &m_ctx;
     TFnabadre *m_addressPicker = nullptr;

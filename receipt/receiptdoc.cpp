@@ -91,20 +91,25 @@ void ReceiptDocument::nactiCiselniky(const std::function<void(const QString &)> 
     }
 }
 
+int ReceiptDocument::textLimit(const QString &column) {
+    if (m_lengths.isEmpty()) m_lengths = m_db.columnLengths(tbl::prijem);
+    return m_lengths.value(column.toUpper(), 0);
+}
+
 QVariant ReceiptDocument::header(const QString &column) const {
     return m_header.value(column);
 }
 
 void ReceiptDocument::setHeader(const QString &column, const QVariant &value) {
+    // an empty field over a NULL that another program left is no change: the NULL stays
+    const QVariant old = header(column);
+    if (old.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty()) return;
     m_header.setValue(column, value);
 }
 
 void ReceiptDocument::postHeader() {
-    const QStringList columns{col::STREDISKO, col::DATUM,      col::CIDODODAV, col::ICO,   col::NAZEVPODNI,
-                              col::SIDLO,     col::ULICECISLO, col::PSC,       col::POSTA, col::VNITRO};
-    for (const QString &c : columns)
-        if (c != col::DATUM && header(c).isNull()) setHeader(c, QString(QLatin1String("")));
-    m_header.post(columns);
+    m_header.post({col::STREDISKO, col::DATUM, col::CIDODODAV, col::ICO, col::NAZEVPODNI, col::SIDLO,
+                   col::ULICECISLO, col::PSC, col::POSTA, col::VNITRO});
 }
 
 std::optional<Refusal> ReceiptDocument::checkIco(const QString &ico) {
@@ -386,6 +391,17 @@ QStringList ReceiptDocument::moveStatements() const {
 }
 
 std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &documentNumber) {
+    m_recovered = false;
+    if (editMode == QLatin1String("N") && m_uncertain) {
+        // the last attempt lost its answer: it may already be stored
+        if (const std::optional<qint64> landed = findLanded(*m_uncertain)) {
+            m_uncertain.reset();
+            documentNumber = *landed;
+            m_recovered = true;
+            return std::nullopt;
+        }
+        m_uncertain.reset();
+    }
     setHeader(col::VNITRO, header(col::ICO).toString().size() < 4 ? 1 : 0);
     postHeader();
     const QDate datum = header(col::DATUM).toDate();
@@ -394,11 +410,19 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
     if (auto r = checkReturnsOnce()) return r;
 
     if (editMode != QLatin1String("N")) {
-        m_header.writeBack(
-            QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") + sqlNumber(documentNumber),
-                        QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
-                            sqlNumber(documentNumber)} +
-            moveStatements());
+        try {
+            m_header.writeBack(QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") +
+                                               sqlNumber(documentNumber),
+                                           QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
+                                               sqlNumber(documentNumber)} +
+                               moveStatements());
+        } catch (const DbError &e) {
+            if (!e.connectionLost()) throw;
+            // saving a correction again replaces it once more: nothing can be stored twice
+            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno, oprava dokladu se nemusela uložit. "
+                                         "Zkuste Uložit znovu.\n\nSdělení serveru: ") +
+                          e.text());
+        }
         return std::nullopt;
     }
     if (!numberBase(datum, m_stredisko))
@@ -406,14 +430,66 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
             QStringLiteral("Středisko „%1“ nemá číselný kód, doklad nelze očíslovat.").arg(m_stredisko),
             Focus::None,
             {QStringLiteral("Zpět")}};
-    const CentreNumberLock lock(m_db, m_stredisko);
-    const qint64 number = nextNumber(datum);
-    m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
-                                       QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
-                                   QStringLiteral("UPDATE ") + linesTable() +
-                                       QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
-                       moveStatements());
+    saveNew(datum, documentNumber);
+    return std::nullopt;
+}
+
+void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
+    qint64 number = 0;
+    try {
+        const CentreNumberLock lock(m_db, m_stredisko);
+        number = nextNumber(datum);
+        m_header.writeBack(
+            QStringList{QStringLiteral("UPDATE ") + headerTable() + QStringLiteral(" SET cislodokla = ") +
+                            sqlNumber(number),
+                        QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET cislodokla = ") +
+                            sqlNumber(number)} +
+            moveStatements());
+    } catch (const DbError &e) {
+        if (!e.connectionLost() || number == 0) throw;
+        // The answer to COMMIT can be lost after the server has committed: look before saying
+        // that nothing was stored, so that "Uložit" pressed again cannot store it twice.
+        m_uncertain = number;
+        std::optional<qint64> landed;
+        try {
+            landed = findLanded(number);
+        } catch (const DbError &) {
+            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno a nelze ověřit, zda se doklad uložil. "
+                                         "Až bude spojení k dispozici, stiskněte Uložit znovu: uložený doklad "
+                                         "se nezdvojí.\n\nSdělení serveru: ") +
+                          e.text());
+        }
+        if (!landed) {
+            m_uncertain.reset();
+            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit "
+                                         "znovu.\n\nSdělení serveru: ") +
+                          e.text());
+        }
+        m_uncertain.reset();
+        documentNumber = *landed;
+        m_recovered = true;
+        return;
+    }
     documentNumber = number;
+}
+
+std::optional<qint64> ReceiptDocument::findLanded(qint64 attempted) {
+    if (lineCount() > 0) {
+        const QVariant landed = m_db.scalar(SqlText{
+            QStringLiteral("select cislodokla from prirad"),
+            QStringLiteral(" where stredisko = ") + quoted(m_stredisko) + QStringLiteral(" and polozka = ") +
+                quoted(m_lines.value(0, col::POLOZKA).toString()),
+            QStringLiteral(" LIMIT 1")});
+        if (landed.isValid()) return landed.toLongLong();
+        return std::nullopt;
+    }
+    const QVariant landed = m_db.scalar(SqlText{
+        QStringLiteral("select cislodokla from prijem"),
+        QStringLiteral(" where cislodokla = ") + sqlNumber(attempted) + QStringLiteral(" and stredisko = ") +
+            quoted(m_stredisko),
+        QStringLiteral(" and DATUM <=> ") + sqlValue(header(col::DATUM)) + QStringLiteral(" and ICO <=> ") +
+            sqlValue(header(col::ICO)) + QStringLiteral(" and CIDODODAV <=> ") + sqlValue(header(col::CIDODODAV))});
+    if (landed.isValid()) return landed.toLongLong();
     return std::nullopt;
 }
 
@@ -430,6 +506,23 @@ CentreNumberLock::~CentreNumberLock() {
     } catch (...) {
         // a lost connection releases the lock on the server
     }
+}
+
+std::optional<ReceiptDocument::Pending> ReceiptDocument::pendingReceipt() {
+    for (const QString &table : {headerTable(), linesTable()})
+        if (m_db.select(QStringLiteral("show tables like ") + quoted(table)).rowCount() == 0) return std::nullopt;
+    const RowSet header = m_db.select(QStringLiteral("select cislodokla from ") + headerTable());
+    if (header.rowCount() != 1) return std::nullopt;
+    Pending p;
+    p.number = header.rows[0][0].toLongLong();
+    p.lines = m_db.scalar(QStringLiteral("select count(*) from ") + linesTable()).toInt();
+    if (p.lines == 0) return std::nullopt;
+    return p;
+}
+
+void ReceiptDocument::Pokracovat() {
+    m_header.read();
+    reloadLines();
 }
 
 void ReceiptDocument::FormClose() {

@@ -62,6 +62,9 @@ public:
     // window's text before each step.
     void nactiCiselniky(const std::function<void(const QString &)> &progress = {});
 
+    // How many characters a text column of the header takes (0 when unknown).
+    int textLimit(const QString &column);
+
     // Header row (columns of prijem). Changes stay in memory until postHeader().
     QVariant header(const QString &column) const;
     void setHeader(const QString &column, const QVariant &value);
@@ -103,12 +106,25 @@ public:
     // transaction. A refusal leaves everything as it was; a database error is thrown after the
     // transaction was rolled back, with the scratch tables intact for another try.
     std::optional<Refusal> save(const QString &editMode, qint64 &documentNumber);
+    // The last save found that the receipt had already landed, its answer having been lost
+    // with the connection; documentNumber holds the number it got.
+    bool lastSaveRecovered() const { return m_recovered; }
     // Number for a new receipt dated `datum` (also used by tests).
     qint64 nextNumber(const QDate &datum);
     static std::optional<qint64> numberBase(const QDate &datum, const QString &stredisko);
 
     // Drops the scratch tables.
     void FormClose();
+
+    // A receipt left in the workstation's scratch tables by a run that ended without closing
+    // the editor (a crash, a power cut): its number (0 for a new receipt) and its lines.
+    struct Pending {
+        qint64 number = 0;
+        int lines = 0;
+    };
+    std::optional<Pending> pendingReceipt();
+    // Continues that receipt: the scratch tables are kept and read as they are.
+    void Pokracovat();
 
     const QHash<QString, QString> &quickNumbers() const { return m_quick; }
     const RowSet &addresses() const { return m_addresses; }
@@ -122,6 +138,10 @@ private:
     std::optional<Refusal> checkReturnsOnce();
     // The statements that move the scratch rows into prijem and prirad.
     QStringList moveStatements() const;
+    void saveNew(const QDate &datum, qint64 &documentNumber);
+    // Whether the new receipt of the last attempt reached prijem: its first line's key (unique)
+    // or, without lines, its header under the number it was to get. Its number, or nullopt.
+    std::optional<qint64> findLanded(qint64 attempted);
 
     Db &m_db;
     QString m_ws;
@@ -131,6 +151,9 @@ private:
     QHash<QString, QString> m_quick; // quick number (as a number) -> item code
     RowSet m_addresses;
     QString m_lastPolozka;
+    QHash<QString, int> m_lengths;
+    std::optional<qint64> m_uncertain; // a new receipt's number whose save may have landed
+    bool m_recovered = false;
 };
 
 // Workstations of one centre take receipt numbers one after another: the number is read and the

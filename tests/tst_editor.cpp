@@ -117,6 +117,9 @@ private slots:
             QCOMPARE(focused(), ed->DBEdit1);
             type(QStringLiteral("12345678"));
             key(Qt::Key_Return);
+            QCOMPARE(focused(), ed->DBEdit2); // "Název": read-only, in the tab order
+            QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Mlékárna"));
+            key(Qt::Key_Return);
             QCOMPARE(focused(), ed->DBEdit3);
             type(QStringLiteral("Brno"));
             key(Qt::Key_Tab);

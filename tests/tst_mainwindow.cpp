@@ -432,10 +432,13 @@ private slots:
         QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
         QVERIFY(messages.isEmpty());
 
-        // "Zpět" in the editor: number stays 0, the journal refreshes and keeps to the first row
+        // "Zpět" in the editor: number stays 0, the journal refreshes and stays on its receipt
         editor.onShow = {};
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.journal().current(), 0);
+        QCOMPARE(editor.shown, 3);
+        QCOMPARE(w.journal().currentNumber().value(), 2267770001LL);
+        QVERIFY(w.journal().current() != 0);
+        QCOMPARE(w.DBGrid1->currentIndex().row(), w.journal().current());
     }
 
     void correctionOnEmptyJournalDoesNothing() {

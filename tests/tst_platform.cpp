@@ -122,7 +122,10 @@ private slots:
             window = busy.window();
             QVERIFY(window->isVisible());
             QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
-            QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+            // a dialog's border without a title bar, client area 245 x 65
+            QVERIFY(window->windowFlags() & Qt::CustomizeWindowHint);
+            QVERIFY(!(window->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowTitleHint)));
+            QCOMPARE(window->size(), QSize(245, 65));
             QCOMPARE(window->Label1->text(), QStringLiteral("Příjemka - načítám číselníky"));
             QVERIFY(window->JvWaitingGradient1->isRunning());
             const int start = window->JvWaitingGradient1->position();
@@ -132,6 +135,8 @@ private slots:
             QVERIFY(window->Label1->wordWrap());
             QVERIFY(window->Label1->heightForWidth(window->Label1->width()) >= 2 * oneLine); // wraps, not cut
             QVERIFY(window->Label1->width() <= window->width());
+            QCOMPARE(window->size(), QSize(245, 65)); // the window does not grow
+            QVERIFY(window->Label1->geometry().bottom() < window->JvWaitingGradient1->geometry().top());
         }
         QVERIFY(window.isNull());
     }
