@@ -1,13 +1,12 @@
 #include "app/prij0.h"
 #include "app/printcommand.h"
+#include "app/setup.h"
 #include "common/helpers.h"
-#include "platform/a11y.h"
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
 #include "receipt/prij1.h"
 
 #include <QApplication>
-#include <QFont>
 
 namespace {
 // Commands for automation run without windows; without a display, on the offscreen platform.
@@ -31,14 +30,7 @@ int main(int argc, char *argv[]) {
     if (isPrintCommand(arguments)) return runCommand(argc, argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("prijem"));
-    QApplication::setOrganizationName(QStringLiteral("prodejna"));
-    installAccessibilityIds(app);
-    // The windows are laid out in pixels for an 11-pixel sans-serif face (column widths,
-    // window sizes); Liberation Sans has the metrics of the usual office font.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    setUpApplication(app);
 
     // the four windows that live for the whole run
     TForm1 form1(ProgramFolder());

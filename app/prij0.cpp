@@ -338,12 +338,13 @@ void TForm1::FormShow() {
             m_ctx.db().open(cfg.connection());
         } catch (const DbError &e) {
             if (!e.connectFailed()) throw;
-            throw DbError(QStringLiteral("K databázi na serveru %1, port %2, se nelze připojit. Seznam dokladů "
-                                         "zůstane prázdný, dokud spojení nebude k dispozici; každá další akce "
-                                         "se pokusí připojit znovu.\n\nSdělení serveru: %3")
-                              .arg(cfg.IP)
-                              .arg(cfg.SQLport)
-                              .arg(e.text()));
+            throw DbError(
+                QStringLiteral("K databázi na serveru %1, port %2, se nelze připojit. Seznam dokladů "
+                               "zůstane prázdný, dokud spojení nebude k dispozici; každá další akce "
+                               "se pokusí připojit znovu.\n\nSdělení serveru: %3")
+                    .arg(cfg.IP)
+                    .arg(cfg.SQLport)
+                    .arg(e.text()));
         }
         setPostingFilter(QStringLiteral("DL"));
         setSourceFilter(QStringLiteral("VSE"));

@@ -165,8 +165,8 @@ QSqlQuery Db::run(const QString &sql) {
     const qint64 ns = t.nsecsElapsed();
     const int faultCode = ok && answerFault() ? answerFault()(sql) : 0;
     if (!ok || faultCode) {
-        const QSqlError e = faultCode ? QSqlError(QStringLiteral("Lost connection to server during query"), {},
-                                                  QSqlError::ConnectionError, QString::number(faultCode))
+        const QSqlError e = faultCode ? QSqlError(QStringLiteral("Lost connection to server during query"),
+                                                  {}, QSqlError::ConnectionError, QString::number(faultCode))
                                       : q.lastError();
         StatementLog::record(sql, ns, errorText(e));
         const int code = errorCode(e);

@@ -49,7 +49,9 @@ void FieldLimit::edited(const QString &text) {
     m_edit->setText(kept);
     m_edit->setCursorPosition(cursor);
     QStringList notes;
-    if (!refused.isEmpty())
+    if (refused.size() == 1)
+        notes << QStringLiteral("Znak „%1“ nelze v databázi uložit, byl vynechán.").arg(refused);
+    else if (!refused.isEmpty())
         notes << QStringLiteral("Znaky „%1“ nelze v databázi uložit, byly vynechány.").arg(refused);
     if (cut) notes << QStringLiteral("Pole pojme nejvýše %1 znaků, text byl zkrácen.").arg(m_max);
     const QString note = notes.join(QLatin1Char('\n'));

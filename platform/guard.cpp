@@ -7,8 +7,9 @@
 
 QString connectionErrorText(const DbError &e) {
     if (e.connectionLost())
-        return QStringLiteral("Spojení s databází bylo přerušeno, akce se nedokončila. Další akce se k databázi "
-                              "připojí znovu.\n\nSdělení serveru: ") +
+        return QStringLiteral(
+                   "Spojení s databází bylo přerušeno, akce se nedokončila. Další akce se k databázi "
+                   "připojí znovu.\n\nSdělení serveru: ") +
                e.text();
     if (e.connectFailed())
         return QStringLiteral("K databázi se nelze připojit.\n\nSdělení serveru: ") + e.text();

@@ -112,11 +112,12 @@ void TFprijem::createLayout() {
     // tab order: the header's fields in their order, its buttons, the lines with their buttons,
     // then the line panel in its order (read-only fields included)
     const QList<QWidget *> order{
-        DBDateEdit1, DBEdit1,        DBEdit2,        DBEdit3,    DBEdit4,        DBEdit8,    suitempButton9,
-        suitempButton10, suitempButton8, DBGrid1,     suitempButton2, suitempButtonOpravit, suiButton1, Edit1,
-        DBEditJKP,   DBEditNazev,    DBEditMJ,       DBEdit5,    DBEdit6,        DBEdit7,    suitempButton3,
-        Button4,     suitempButton5, DBEditEAN,      suiButton2, DBEditDPH,      suiButton3, EditPC,
-        EditMarze,   EditProcento,   EditPCsD};
+        DBDateEdit1,    DBEdit1,         DBEdit2,        DBEdit3,     DBEdit4,        DBEdit8,
+        suitempButton9, suitempButton10, suitempButton8, DBGrid1,     suitempButton2, suitempButtonOpravit,
+        suiButton1,     Edit1,           DBEditJKP,      DBEditNazev, DBEditMJ,       DBEdit5,
+        DBEdit6,        DBEdit7,         suitempButton3, Button4,     suitempButton5, DBEditEAN,
+        suiButton2,     DBEditDPH,       suiButton3,     EditPC,      EditMarze,      EditProcento,
+        EditPCsD};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -332,9 +333,10 @@ void TFprijem::FormShow() {
 bool TFprijem::continuePending() {
     const std::optional<ReceiptDocument::Pending> pending = m_doc->pendingReceipt();
     if (!pending) return false;
-    const QString lines = pending->lines == 1 ? QStringLiteral("1 řádkem")
-                                              : QStringLiteral("%1 řádky").arg(pending->lines);
-    if (m_dotaz.ask(this, QStringLiteral("Na stanici je rozpracovaná příjemka s %1. Pokračovat v ní?").arg(lines),
+    const QString lines =
+        pending->lines == 1 ? QStringLiteral("1 řádkem") : QStringLiteral("%1 řádky").arg(pending->lines);
+    if (m_dotaz.ask(this,
+                    QStringLiteral("Na stanici je rozpracovaná příjemka s %1. Pokračovat v ní?").arg(lines),
                     {QStringLiteral("Ano"), QStringLiteral("Ne")}, MsgIcon::Question) != 1)
         return false;
     m_doc->Pokracovat();

@@ -411,17 +411,18 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
 
     if (editMode != QLatin1String("N")) {
         try {
-            m_header.writeBack(QStringList{QStringLiteral("DELETE from prijem WHERE cislodokla = ") +
-                                               sqlNumber(documentNumber),
-                                           QStringLiteral("DELETE from prirad WHERE cislodokla = ") +
-                                               sqlNumber(documentNumber)} +
-                               moveStatements());
+            m_header.writeBack(
+                QStringList{
+                    QStringLiteral("DELETE from prijem WHERE cislodokla = ") + sqlNumber(documentNumber),
+                    QStringLiteral("DELETE from prirad WHERE cislodokla = ") + sqlNumber(documentNumber)} +
+                moveStatements());
         } catch (const DbError &e) {
             if (!e.connectionLost()) throw;
             // saving a correction again replaces it once more: nothing can be stored twice
-            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno, oprava dokladu se nemusela uložit. "
-                                         "Zkuste Uložit znovu.\n\nSdělení serveru: ") +
-                          e.text());
+            throw DbError(
+                QStringLiteral("Spojení s databází bylo přerušeno, oprava dokladu se nemusela uložit. "
+                               "Zkuste Uložit znovu.\n\nSdělení serveru: ") +
+                e.text());
         }
         return std::nullopt;
     }
@@ -439,12 +440,11 @@ void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
     try {
         const CentreNumberLock lock(m_db, m_stredisko);
         number = nextNumber(datum);
-        m_header.writeBack(
-            QStringList{QStringLiteral("UPDATE ") + headerTable() + QStringLiteral(" SET cislodokla = ") +
-                            sqlNumber(number),
-                        QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET cislodokla = ") +
-                            sqlNumber(number)} +
-            moveStatements());
+        m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
+                                           QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
+                                       QStringLiteral("UPDATE ") + linesTable() +
+                                           QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
+                           moveStatements());
     } catch (const DbError &e) {
         if (!e.connectionLost() || number == 0) throw;
         // The answer to COMMIT can be lost after the server has committed: look before saying
@@ -454,16 +454,18 @@ void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
         try {
             landed = findLanded(number);
         } catch (const DbError &) {
-            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno a nelze ověřit, zda se doklad uložil. "
-                                         "Až bude spojení k dispozici, stiskněte Uložit znovu: uložený doklad "
-                                         "se nezdvojí.\n\nSdělení serveru: ") +
-                          e.text());
+            throw DbError(
+                QStringLiteral("Spojení s databází bylo přerušeno a nelze ověřit, zda se doklad uložil. "
+                               "Až bude spojení k dispozici, stiskněte Uložit znovu: uložený doklad "
+                               "se nezdvojí.\n\nSdělení serveru: ") +
+                e.text());
         }
         if (!landed) {
             m_uncertain.reset();
-            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit "
-                                         "znovu.\n\nSdělení serveru: ") +
-                          e.text());
+            throw DbError(
+                QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit "
+                               "znovu.\n\nSdělení serveru: ") +
+                e.text());
         }
         m_uncertain.reset();
         documentNumber = *landed;
@@ -475,20 +477,21 @@ void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
 
 std::optional<qint64> ReceiptDocument::findLanded(qint64 attempted) {
     if (lineCount() > 0) {
-        const QVariant landed = m_db.scalar(SqlText{
-            QStringLiteral("select cislodokla from prirad"),
-            QStringLiteral(" where stredisko = ") + quoted(m_stredisko) + QStringLiteral(" and polozka = ") +
-                quoted(m_lines.value(0, col::POLOZKA).toString()),
-            QStringLiteral(" LIMIT 1")});
+        const QVariant landed = m_db.scalar(
+            SqlText{QStringLiteral("select cislodokla from prirad"),
+                    QStringLiteral(" where stredisko = ") + quoted(m_stredisko) +
+                        QStringLiteral(" and polozka = ") + quoted(m_lines.value(0, col::POLOZKA).toString()),
+                    QStringLiteral(" LIMIT 1")});
         if (landed.isValid()) return landed.toLongLong();
         return std::nullopt;
     }
-    const QVariant landed = m_db.scalar(SqlText{
-        QStringLiteral("select cislodokla from prijem"),
-        QStringLiteral(" where cislodokla = ") + sqlNumber(attempted) + QStringLiteral(" and stredisko = ") +
-            quoted(m_stredisko),
-        QStringLiteral(" and DATUM <=> ") + sqlValue(header(col::DATUM)) + QStringLiteral(" and ICO <=> ") +
-            sqlValue(header(col::ICO)) + QStringLiteral(" and CIDODODAV <=> ") + sqlValue(header(col::CIDODODAV))});
+    const QVariant landed =
+        m_db.scalar(SqlText{QStringLiteral("select cislodokla from prijem"),
+                            QStringLiteral(" where cislodokla = ") + sqlNumber(attempted) +
+                                QStringLiteral(" and stredisko = ") + quoted(m_stredisko),
+                            QStringLiteral(" and DATUM <=> ") + sqlValue(header(col::DATUM)) +
+                                QStringLiteral(" and ICO <=> ") + sqlValue(header(col::ICO)) +
+                                QStringLiteral(" and CIDODODAV <=> ") + sqlValue(header(col::CIDODODAV))});
     if (landed.isValid()) return landed.toLongLong();
     return std::nullopt;
 }
@@ -510,7 +513,8 @@ CentreNumberLock::~CentreNumberLock() {
 
 std::optional<ReceiptDocument::Pending> ReceiptDocument::pendingReceipt() {
     for (const QString &table : {headerTable(), linesTable()})
-        if (m_db.select(QStringLiteral("show tables like ") + quoted(table)).rowCount() == 0) return std::nullopt;
+        if (m_db.select(QStringLiteral("show tables like ") + quoted(table)).rowCount() == 0)
+            return std::nullopt;
     const RowSet header = m_db.select(QStringLiteral("select cislodokla from ") + headerTable());
     if (header.rowCount() != 1) return std::nullopt;
     Pending p;

@@ -4,11 +4,14 @@
 #include "app/receiptprint.h"
 #include "common/vocabulary.h"
 #include "receipt/nabadre.h"
+#include "receipt/nabcen.h"
 #include "receipt/prij1.h"
 #include "testdb.h"
 #include "testgui.h"
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -509,6 +512,271 @@ private slots:
             QCOMPARE(focused(), ed->DBEdit5);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+    }
+
+    int scratchLines() { return db.scalar(QStringLiteral("select count(*) from tmp09prirad")).toInt(); }
+
+    // Esc pressed anywhere, lines entered: the receipt stays; in the line panel the line is
+    // abandoned (the panel's "Zpět") without any of the fields' checks.
+    void escNeverDropsTheReceipt() {
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
+            enterLine(QStringLiteral("1"), QStringLiteral("3"));
+            enterLine(QStringLiteral("2"), QStringLiteral("1"));
+            QCOMPARE(scratchLines(), 2);
+            ed->DBEdit1->setText(QStringLiteral("12345678")); // leaving IČO finds it
+            for (QWidget *target :
+                 {static_cast<QWidget *>(ed->DBDateEdit1), static_cast<QWidget *>(ed->DBEdit1),
+                  static_cast<QWidget *>(ed->DBEdit2), static_cast<QWidget *>(ed->DBEdit8),
+                  static_cast<QWidget *>(ed->DBGrid1), static_cast<QWidget *>(ed->suitempButton9),
+                  static_cast<QWidget *>(ed->suitempButton2)}) {
+                target->setFocus();
+                QCOMPARE(focused(), target);
+                key(Qt::Key_Escape);
+                QVERIFY2(ed->isVisible(), qPrintable(target->objectName()));
+                QCOMPARE(scratchLines(), 2);
+            }
+            // the entry field with a half-typed code
+            key(Qt::Key_P, Qt::ControlModifier);
+            type(QStringLiteral("85940"));
+            key(Qt::Key_Escape);
+            QVERIFY(ed->isVisible() && !ed->lineMode() && !ed->PanelRadek->isVisible());
+            // a return beyond the stock typed into "Množství": abandoned, not checked
+            key(Qt::Key_P, Qt::ControlModifier);
+            type(QStringLiteral("1"));
+            key(Qt::Key_Return);
+            QCOMPARE(focused(), ed->DBEdit5);
+            type(QStringLiteral("-99"));
+            key(Qt::Key_Escape);
+            QVERIFY(ed->isVisible() && !ed->lineMode());
+            // a correction of a line, "NC" changed, then Esc: the line stays as it was
+            ed->DBGrid1->setCurrentIndex(ed->DBGrid1->model()->index(0, 0));
+            key(Qt::Key_O, Qt::ControlModifier);
+            QVERIFY(ed->lineMode());
+            key(Qt::Key_Return);
+            QCOMPARE(focused(), ed->DBEdit6);
+            ed->DBEdit6->selectAll();
+            type(QStringLiteral("99"));
+            key(Qt::Key_Escape);
+            QVERIFY(ed->isVisible() && !ed->lineMode());
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QCOMPARE(ed->document()->lineCount(), 2);
+            QCOMPARE(scratchLines(), 2);
+            QCOMPARE(db.scalar(QStringLiteral("select sum(CENAR) from tmp09prirad")).toDouble(), 31.5 + 10.5);
+            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton); // the way out
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp09prirad'")).rowCount(), 0);
+    }
+
+    // The walk of Tab and Enter through the header and the line panel, as the Parts list them.
+    void tabAndEnterWalkThePartsOrder_data() {
+        QTest::addColumn<int>("walkKey");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void tabAndEnterWalkThePartsOrder() {
+        QFETCH(int, walkKey);
+        TFnabcen picker(w.get(), w->context()); // enables the line panel's "Nabídka   F3"
+        ed->setItemPicker(&picker);
+        const auto editorShown = whenEditorShown(ed.get(), [this, walkKey] {
+            auto walk = [&](int steps, QStringList &names) {
+                for (int i = 0; i < steps; ++i) {
+                    key(Qt::Key(walkKey));
+                    names << focused()->objectName();
+                }
+            };
+            QCOMPARE(focused(), ed->DBDateEdit1);
+            QStringList header;
+            walk(1, header);
+            type(QStringLiteral("12345678"));
+            walk(4, header);
+            QCOMPARE(header, (QStringList{"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit8"}));
+            // back from "IČO" to "Datum" in one step, not through the date's parts
+            ed->DBEdit1->setFocus();
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focused(), ed->DBDateEdit1);
+
+            key(Qt::Key_P, Qt::ControlModifier);
+            QCOMPARE(focused(), ed->Edit1);
+            QStringList panel;
+            // Enter presses a button that has the focus, so Enter walks as far as "Celkem"
+            walk(walkKey == Qt::Key_Tab ? 15 : 6, panel);
+            const QStringList order{
+                "DBEditJKP",      "DBEditNazev",  "DBEditMJ",       "DBEdit5",   "DBEdit6",   "DBEdit7",
+                "suitempButton3", "Button4",      "suitempButton5", "DBEditEAN", "DBEditDPH", "EditPC",
+                "EditMarze",      "EditProcento", "EditPCsD"}; // "Založení karty" and "OpK" are disabled
+            QCOMPARE(panel, order.mid(0, panel.size()));
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QTest::mouseClick(ed->suitempButton5, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+    }
+
+    // A receipt written by another program with NULLs in its header keeps them through a
+    // correction; a field the operator fills gets its value.
+    void nullHeaderColumnsSurviveACorrection() {
+        db.exec(QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO, DATUM, ICO, NAZEVPODNI, SIDLO, "
+                               "ULICECISLO, PSC, POSTA, CIDODODAV, VNITRO) values (2147770009, '777', "
+                               "'2014-05-06', '12345678', 'Mlékárna', NULL, NULL, NULL, NULL, NULL, 0)"));
+        testdb::insertLine(db, 2147770009, QStringLiteral("MLEKO1"), 1, 10);
+        QTest::mouseClick(w->ButtonVse, Qt::LeftButton);
+        w->DBGrid1->setCurrentIndex(
+            w->DBGrid1->model()->index(w->journal().headers().locate(col::CISLODOKLA, 2147770009LL), 0));
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
+            // not through "IČO": leaving it would copy the address book's address
+            ed->DBEdit4->setFocus(); // ulice
+            type(QStringLiteral("Dlouhá 9"));
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        const RowSet h =
+            db.select(QStringLiteral("select SIDLO is null, ULICECISLO, PSC is null, POSTA is null, "
+                                     "CIDODODAV is null, ICO from prijem where CISLODOKLA = 2147770009"));
+        QCOMPARE(h.rowCount(), 1);
+        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QCOMPARE(h.rows[0][0].toInt(), 1);
+        QCOMPARE(h.rows[0][1].toString(), QStringLiteral("Dlouhá 9"));
+        QCOMPARE(h.rows[0][2].toInt(), 1);
+        QCOMPARE(h.rows[0][3].toInt(), 1);
+        QCOMPARE(h.rows[0][4].toInt(), 1);
+        QCOMPARE(h.rows[0][5].toString(), QStringLiteral("12345678"));
+    }
+
+    // Each field takes what its column can store: typing stops, a pasted text is cut with a note,
+    // a character cp1250 lacks is refused when typed; the save then succeeds.
+    void fieldsTakeWhatTheirColumnsStore() {
+        const QString longName = QStringLiteral("Velkoobchod s potravinami a drogerií Jihomoravského kraje");
+        QVERIFY(longName.size() > 40);
+        const auto editorShown = whenEditorShown(ed.get(), [this, longName] {
+            ed->DBEdit1->setFocus();
+            type(QStringLiteral("12345678"));
+            // a scanned supplier document number longer than its 10 characters
+            ed->DBEdit8->setFocus();
+            type(QStringLiteral("FA2026-000123"));
+            QCOMPARE(ed->DBEdit8->text(), QStringLiteral("FA2026-000"));
+            // (leaving it fills the address from the address book again)
+            ed->DBEdit3->setFocus();
+            QCOMPARE(ed->DBEdit3->text(), QStringLiteral("Zlín"));
+            ed->DBEdit3->selectAll();
+            QGuiApplication::clipboard()->setText(longName);
+            key(Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(ed->DBEdit3->text(), longName.left(40));
+            QVERIFY2(ed->DBEdit3->property("limitNote").toString().contains(QStringLiteral("40 znaků")),
+                     qPrintable(ed->DBEdit3->property("limitNote").toString()));
+            type(QStringLiteral("xyz")); // typing stops at the limit
+            QCOMPARE(ed->DBEdit3->text(), longName.left(40));
+            // Cyrillic is not in cp1250: refused as typed, the rest stays
+            ed->DBEdit4->setFocus();
+            ed->DBEdit4->selectAll();
+            type(QStringLiteral("ulice Жук 5"));
+            QCOMPARE(ed->DBEdit4->text(), QStringLiteral("ulice  5"));
+            QCOMPARE(ed->DBEdit4->property("limitNote").toString(),
+                     QStringLiteral("Znak „к“ nelze v databázi uložit, byl vynechán."));
+            enterLine(QStringLiteral("1"), QStringLiteral("1"));
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY2(
+            std::none_of(messages.cbegin(), messages.cend(), [](const MessageRequest &m) { return m.error; }),
+            qPrintable(messageTexts()));
+        const RowSet h = db.select(QStringLiteral("select SIDLO, CIDODODAV, ULICECISLO from prijem"));
+        QCOMPARE(h.rowCount(), 1);
+        QCOMPARE(h.rows[0][0].toString(), longName.left(40));
+        QCOMPARE(h.rows[0][1].toString(), QStringLiteral("FA2026-000"));
+        QCOMPARE(h.rows[0][2].toString(), QStringLiteral("ulice  5"));
+    }
+
+    // The server commits, the answer to COMMIT is lost: the save finds the receipt stored, says
+    // its number and closes; it is stored once.
+    void lostAnswerToCommitStoresTheReceiptOnce() {
+        int faults = 0;
+        Db::setAnswerFault([&faults](const QString &sql) {
+            return sql.startsWith(QLatin1String("COMMIT")) && faults++ == 0 ? 2013 : 0;
+        });
+        const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
+            enterLine(QStringLiteral("1"), QStringLiteral("3"));
+            enterLine(QStringLiteral("2"), QStringLiteral("2"));
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(faults, 2); // the lost answer, then nothing more
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 2);
+        const qint64 number = db.scalar(QStringLiteral("select CISLODOKLA from prijem")).toLongLong();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("Prodejna příjem"));
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Spojení s databází se při ukládání přerušilo, doklad se však "
+                                "uložil pod číslem %1.")
+                     .arg(number));
+        QCOMPARE(w->journal().currentNumber().value(), number);
+    }
+
+    // The connection breaks before COMMIT: nothing stored, a Czech message, "Uložit" again
+    // stores the receipt once.
+    void connectionLostBeforeCommitSavesOnTheNextTry() {
+        int faults = 0;
+        Db::setAnswerFault([&faults](const QString &sql) {
+            return sql.startsWith(QLatin1String("insert into prirad")) && faults++ == 0 ? 2013 : 0;
+        });
+        const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
+        const auto editorShown = whenEditorShown(ed.get(), [this] {
+            enterLine(QStringLiteral("1"), QStringLiteral("3"));
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0].error);
+            QCOMPARE(messages[0].caption, QStringLiteral("Příjem"));
+            QVERIFY2(
+                messages[0].text.startsWith(QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl "
+                                                           "uložen, zkuste Uložit znovu.")),
+                qPrintable(messages[0].text));
+            QVERIFY(messages[0].text.contains(QStringLiteral("Lost connection")));
+            QVERIFY(ed->isVisible() && ed->suitempButton9->isEnabled());
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 1);
+    }
+
+    // A receipt left in the scratch tables by a crash is offered on "Nový doklad".
+    void interruptedReceiptCanBeContinued_data() {
+        QTest::addColumn<int>("answerButton");
+        QTest::addColumn<int>("linesAfter");
+        QTest::newRow("Ano: continued") << 1 << 2;
+        QTest::newRow("Ne: dropped") << 2 << 0;
+    }
+    void interruptedReceiptCanBeContinued() {
+        QFETCH(int, answerButton);
+        QFETCH(int, linesAfter);
+        {
+            // what the editor had when the program died: scratch tables, never dropped
+            ReceiptDocument left(db, QStringLiteral("09"), QStringLiteral("777"));
+            left.PripravNovy();
+            left.nactiCiselniky();
+            for (const QString &code : {QStringLiteral("1"), QStringLiteral("2")}) {
+                ReceiptLine l = left.newLine();
+                QVERIFY(!left.lookup(code, l).refused);
+                l.mnoz = 2;
+                QVERIFY(!left.processQuantity(l));
+                QVERIFY(!left.writeLine(l));
+            }
+        }
+        answer = [answerButton](const MessageRequest &) { return answerButton; };
+        const auto editorShown = whenEditorShown(ed.get(), [this, linesAfter] {
+            QCOMPARE(ed->document()->lineCount(), linesAfter);
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!messages.isEmpty());
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Na stanici je rozpracovaná příjemka s 2 řádky. Pokračovat v ní?"));
+        QCOMPARE(messages[0].buttons, (QStringList{QStringLiteral("Ano"), QStringLiteral("Ne")}));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), linesAfter);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 1);
     }
 };
 

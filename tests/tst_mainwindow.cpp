@@ -1,6 +1,8 @@
 #include "app/prij0.h"
+#include "app/setup.h"
 #include "common/inifile.h"
 #include "common/vocabulary.h"
+#include "masterdata/stredi.h"
 #include "testdb.h"
 #include "testgui.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 using testdb::Receipt;
@@ -277,6 +280,17 @@ private slots:
         type(QStringLiteral("2016"));
         QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("2016"));
         QCOMPARE(shownNumbers(w), QList<qint64>{});
+        {
+            // a typed year is the one of the next start
+            w.close();
+            TForm1 again(folder());
+            again.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            QCOMPARE(again.suiComboBox1->currentText(), QStringLiteral("2016"));
+            QTest::mouseClick(again.ButtonVse, Qt::LeftButton);
+            QCOMPARE(shownNumbers(again), QList<qint64>{});
+            again.close();
+        }
         type(QStringLiteral("2012"));
         QCOMPARE(shownNumbers(w), QList<qint64>{2127770001});
         // back to all years
@@ -473,7 +487,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].error);
+        QCOMPARE(messages[0].caption, QStringLiteral("Příjem"));
         QVERIFY2(messages[0].text.contains(text), qPrintable(messages[0].text));
+        if (text == QLatin1String("Can't connect")) // said in Czech, the server's text as the detail
+            QVERIFY2(
+                messages[0].text.startsWith(QStringLiteral("K databázi na serveru 127.0.0.1, port 1, se "
+                                                           "nelze připojit. Seznam dokladů zůstane prázdný")),
+                qPrintable(messages[0].text));
         QCOMPARE(w.DBGrid1->model()->rowCount(), 0);
         QVERIFY(!w.journal().headers().isOpen());
         QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
@@ -526,6 +546,24 @@ private slots:
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("ButtonVpFA")), w.ButtonVpFA);
         QVERIFY(!w.DBGrid1->accessibleName().isEmpty());
         QVERIFY(!w.DBGrid2->accessibleName().isEmpty());
+    }
+
+    // Window titles are the windows' captions exactly: no application name is appended. (Last:
+    // it sets the program's own face for the rest of the run.)
+    void titlesAreTheCaptions() {
+        setUpApplication(*qApp);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        TForm1 w(folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Příjem"));
+        QCOMPARE(w.windowHandle()->title(), QStringLiteral("Příjem"));
+        QString choice;
+        const auto dialogShown = onModal([&](QWidget *dlg) {
+            choice = dlg->windowHandle() ? dlg->windowHandle()->title() : dlg->windowTitle();
+        });
+        TFvybstredi::choose(&w, {QStringLiteral("777")}, QStringLiteral("777"));
+        QCOMPARE(choice, QStringLiteral("Vyber číslo střediska"));
     }
 };
 

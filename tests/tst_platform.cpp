@@ -3,7 +3,9 @@
 #include "common/rowset.h"
 #include "platform/a11y.h"
 #include "platform/busy.h"
+#include "platform/dateedit.h"
 #include "platform/enterastab.h"
+#include "platform/fieldlimit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
 #include "platform/hotkeys.h"
@@ -13,6 +15,7 @@
 #include "testgui.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -228,6 +231,81 @@ private slots:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
         QCOMPARE(actions, 1);
         QCOMPARE(guarded, 2); // the title click and the double click, both through the guard
+    }
+
+    void fieldLimit_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("note");
+        const QString cut = QStringLiteral("Pole pojme nejvýše 6 znaků, text byl zkrácen.");
+        QTest::newRow("fits") << "Brno" << 4 << "-1"
+                              << "Brno-1"
+                              << "";
+        QTest::newRow("cut at the end") << "Brno" << 4 << " sever"
+                                        << "Brno s" << cut;
+        QTest::newRow("cut in the middle keeps the end") << "Bo" << 1 << "XXXXXXX"
+                                                         << "BXXXXo" << cut;
+        QTest::newRow("refused character") << "" << 0 << "aЖb"
+                                           << "ab"
+                                           << "Znak „Ж“ nelze v databázi uložit, byl vynechán.";
+        QTest::newRow("Czech letters are storable") << "" << 0 << "ěščřžý"
+                                                    << "ěščřžý"
+                                                    << "";
+        QTest::newRow("emoji refused")
+            << "" << 0 << "a😀"
+            << "a" << QString("Znaky „😀“ nelze v databázi uložit, byly vynechány.");
+    }
+    void fieldLimit() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QFETCH(QString, note);
+        QWidget w;
+        auto *edit = new QLineEdit(&w);
+        FieldLimit::apply(edit, 6);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        edit->setText(before);
+        edit->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->property("limitNote").toString(), note);
+        // typing at the limit changes nothing
+        if (after.size() == 6) {
+            QTest::keyClicks(edit, QStringLiteral("z"));
+            QCOMPARE(edit->text(), after);
+        }
+    }
+
+    void dateFieldIsLeftByTab() {
+        QWidget w;
+        auto *before = new QLineEdit(&w);
+        auto *date = new DateEdit(&w);
+        auto *after = new QLineEdit(&w);
+        auto *layout = new QVBoxLayout(&w);
+        for (QWidget *x :
+             {static_cast<QWidget *>(before), static_cast<QWidget *>(date), static_cast<QWidget *>(after)})
+            layout->addWidget(x);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        date->setDate(QDate(2026, 12, 12));
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after); // not the month
+        date->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        // the parts are reached with the arrow keys and typed
+        date->setFocus();
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(date->date(), QDate(2026, 12, 13));
+        QCOMPARE(QApplication::focusWidget(), date);
     }
 
     void dotazWithResponder() {

@@ -466,6 +466,84 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 1);
     }
 
+    // The connection breaks at a statement of the save (answer lost after the server ran it).
+    void lostConnectionDuringTheSave_data() {
+        QTest::addColumn<QString>("breakAt");
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<bool>("landed");
+        QTest::newRow("answer to COMMIT lost") << "COMMIT" << true << true;
+        QTest::newRow("answer to COMMIT lost, no lines") << "COMMIT" << false << true;
+        QTest::newRow("lost before COMMIT") << "insert into prijem" << true << false;
+        QTest::newRow("lost before COMMIT, no lines") << "insert into prijem" << false << false;
+    }
+    void lostConnectionDuringTheSave() {
+        QFETCH(QString, breakAt);
+        QFETCH(bool, withLines);
+        QFETCH(bool, landed);
+        testdb::insertReceipt(db, {2157770001, QStringLiteral("777"), QDate(2015, 1, 2)}); // taken before
+        ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
+        doc.PripravNovy(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
+        doc.nactiCiselniky();
+        doc.setHeader(col::ICO, QStringLiteral("12345678"));
+        if (withLines) addLine(doc, QStringLiteral("A0001"), 2);
+        bool broken = false;
+        Db::setAnswerFault([&](const QString &sql) {
+            if (broken || !sql.startsWith(breakAt)) return 0;
+            broken = true;
+            return 2013;
+        });
+        const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
+        qint64 number = 0;
+        if (landed) {
+            QVERIFY(!doc.save(QStringLiteral("N"), number));
+            QVERIFY(doc.lastSaveRecovered());
+        } else {
+            try {
+                doc.save(QStringLiteral("N"), number);
+                QFAIL("a save whose connection broke before COMMIT must not report success");
+            } catch (const DbError &e) {
+                QVERIFY2(e.text().startsWith(QStringLiteral(
+                             "Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit znovu.")),
+                         qPrintable(e.text()));
+            }
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(),
+                     1);                                     // only the earlier one
+            QVERIFY(!doc.save(QStringLiteral("N"), number)); // "Uložit" again
+            QVERIFY(!doc.lastSaveRecovered());
+        }
+        QVERIFY(broken);
+        QCOMPARE(number, 2157770002LL);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), withLines ? 1 : 0);
+    }
+
+    void interruptedReceiptIsFoundAndContinued() {
+        {
+            ReceiptDocument left(db, QStringLiteral("07"), QStringLiteral("777"));
+            left.PripravNovy();
+            left.nactiCiselniky();
+            QVERIFY(!left.pendingReceipt()); // no lines yet: nothing to offer
+            addLine(left, QStringLiteral("A0001"), 2);
+            addLine(left, QStringLiteral("D0010"), 1);
+        } // the program dies: no FormClose
+        ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
+        const auto pending = doc.pendingReceipt();
+        QVERIFY(pending);
+        QCOMPARE(pending->lines, 2);
+        QCOMPARE(pending->number, 0LL);
+        QVERIFY(!ReceiptDocument(db, QStringLiteral("08"), QStringLiteral("777"))
+                     .pendingReceipt()); // per station
+        doc.Pokracovat();
+        QCOMPARE(doc.lineCount(), 2);
+        qint64 number = 0;
+        QVERIFY(!doc.save(QStringLiteral("N"), number));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(number))
+                     .toInt(),
+                 2);
+        doc.FormClose();
+        QVERIFY(!doc.pendingReceipt());
+    }
+
     void twoWorkstationsSaveAtOnce() {
         constexpr int perStation = 15;
         std::atomic<int> failures{0};
