@@ -396,6 +396,7 @@ void TFprijem::suitempEditICOExit() {
     DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
     DBEdit3->setText(m_doc->header(col::SIDLO).toString());
     DBEdit4->setText(m_doc->header(col::ULICECISLO).toString());
+    m_doc->postHeader();
 }
 
 void TFprijem::suitempButton8Click() {
@@ -417,6 +418,7 @@ void TFprijem::suitempButton8Click() {
         DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
         DBEdit3->setText(m_doc->header(col::SIDLO).toString());
         DBEdit4->setText(m_doc->header(col::ULICECISLO).toString());
+        m_doc->postHeader();
         DBEdit1->setFocus();
     }
 }
@@ -535,7 +537,11 @@ bool TFprijem::eventFilter(QObject *watched, QEvent *event) {
         guard([this, to] { DBEdit5Exit(to); });
     } else if (watched == DBEdit1 || watched == DBEdit3 || watched == DBEdit4 || watched == DBEdit8 ||
                watched == DBDateEdit1) {
-        readHeaderFields();
+        // each header field goes to the scratch row as it is left: a crash loses nothing typed
+        guard([this] {
+            readHeaderFields();
+            m_doc->postHeader();
+        });
         if ((watched == DBEdit1 || watched == DBEdit8) && to != suitempButton8 && to != suitempButton10)
             guard([this] { suitempEditICOExit(); });
     }

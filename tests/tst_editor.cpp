@@ -535,6 +535,11 @@ private slots:
                 QVERIFY2(ed->isVisible(), qPrintable(target->objectName()));
                 QCOMPARE(scratchLines(), 2);
             }
+            // what was typed into the header is in the scratch row already (a crash keeps it)
+            QCOMPARE(db.scalar(QStringLiteral("select ICO from tmp09prijem")).toString(),
+                     QStringLiteral("12345678"));
+            QCOMPARE(db.scalar(QStringLiteral("select SIDLO from tmp09prijem")).toString(),
+                     QStringLiteral("Zlín"));
             // the entry field with a half-typed code
             key(Qt::Key_P, Qt::ControlModifier);
             type(QStringLiteral("85940"));

@@ -523,6 +523,8 @@ private slots:
             left.PripravNovy();
             left.nactiCiselniky();
             QVERIFY(!left.pendingReceipt()); // no lines yet: nothing to offer
+            left.setHeader(col::ICO, QStringLiteral("12345678"));
+            left.postHeader();
             addLine(left, QStringLiteral("A0001"), 2);
             addLine(left, QStringLiteral("D0010"), 1);
         } // the program dies: no FormClose
@@ -535,6 +537,7 @@ private slots:
                      .pendingReceipt()); // per station
         doc.Pokracovat();
         QCOMPARE(doc.lineCount(), 2);
+        QCOMPARE(doc.header(col::ICO).toString(), QStringLiteral("12345678"));
         qint64 number = 0;
         QVERIFY(!doc.save(QStringLiteral("N"), number));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(number))
