@@ -1,6 +1,7 @@
 #include "app/prij0.h"
 
 #include "app/receiptprint.h"
+#include "app/updatecheck.h"
 
 #include "common/helpers.h"
 #include "common/vocabulary.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -32,6 +34,7 @@ namespace {
 const QString kYearComponent = QStringLiteral("suiComboBox1");
 const QString kItemIndex = QStringLiteral("ItemIndex");
 const QString kText = QStringLiteral("Text");
+const QString kUpdaterBase = QStringLiteral("obnovar");
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
@@ -56,7 +59,8 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
         suiComboBox1->setEditText(m_formState.read(kYearComponent, kText));
     }
     m_appliedYear = suiComboBox1->currentText();
-    updateMenuState();
+    setOpener(Opens::Verze, [this] { Kontrolanoveverze1Click(); });
+    setOpener(Opens::Dokumentace, [this] { Dokumentace1Click(); });
 }
 
 TForm1::~TForm1() {
@@ -327,8 +331,10 @@ void TForm1::FormShow() {
             m_catalogueAllowed = Journal::catalogueAllowed(m_ctx.hlavniStredisko, m_ctx.Stredisko);
         updateMenuState();
         if (cfg.versionCheckAtStart() && m_openers.count(Opens::Verze) &&
-            !AlreadyDoneToday(QStringLiteral("prijem"), m_ctx.programFolder))
+            !AlreadyDoneToday(QStringLiteral("prijem"), m_ctx.programFolder)) {
             m_openers[Opens::Verze]();
+            if (m_closingForUpdate) return; // the updater has taken over
+        }
         if (cfg.versionCheckHidden()) {
             Kontrolanoveverze1->setVisible(false);
             N3->setVisible(false);
@@ -464,6 +470,45 @@ void TForm1::Opravitdoklad1Click() {
 
 void TForm1::DBGrid1TitleClick(int column) {
     m_journalGrid->titleClick(column);
+}
+
+void TForm1::Kontrolanoveverze1Click() {
+    UpdateCheck check(
+        UpdateSettings{m_ctx.config.verzeURL, m_ctx.programFolder, QCoreApplication::applicationFilePath()});
+    QString result;
+    {
+        const BusyScope busy(this, QStringLiteral("Prodej - kontrola nové verze"));
+        result = check.CheckNewVersion(kUpdaterBase, QStringLiteral("prijem.exe"), true);
+    }
+    if (result == QLatin1String("E")) {
+        dotaz.ask(this, QStringLiteral("Chyba připojení."), {QStringLiteral("OK")}, MsgIcon::Stop);
+        return;
+    }
+    if (result != QLatin1String("A")) {
+        dotaz.ask(this, QStringLiteral("Není nová verze."), {QStringLiteral("OK")}, MsgIcon::Information);
+        return;
+    }
+    dotaz.ask(this,
+              QStringLiteral("Nyní bude aktualizovány programy Prodejny.\rBude proveden restart programu!"),
+              {QStringLiteral("OK")}, MsgIcon::Information);
+    QApplication::processEvents();
+    QProcess updater;
+    updater.setProgram(check.updaterPath(kUpdaterBase));
+    updater.setWorkingDirectory(m_ctx.programFolder);
+    if (!updater.startDetached()) {
+        // the program goes on running
+        showErrorBox(this, QStringLiteral("Aktualizační program %1 nelze spustit: %2")
+                               .arg(check.updaterPath(kUpdaterBase), updater.errorString()));
+        return;
+    }
+    m_closingForUpdate = true;
+    QCoreApplication::quit();
+    QApplication::processEvents();
+    close();
+}
+
+void TForm1::Dokumentace1Click() {
+    ShellOpen(QStringLiteral("prodej.pdf")); // a missing manual or viewer says nothing
 }
 
 void TForm1::Stredisko1Click() {

@@ -62,6 +62,8 @@ public:
     void Opravitdoklad1Click();
     void DBGrid1TitleClick(int column);
     void Stredisko1Click();
+    void Kontrolanoveverze1Click(); // also run at the first start of a day
+    void Dokumentace1Click();
     void ButtonDLClick();
     void ButtonFAClick();
     void ButtonVseClick();
@@ -109,6 +111,7 @@ private:
     std::map<Opens, QAction *> m_items;
     bool m_started = false;
     bool m_syncing = false;
+    bool m_closingForUpdate = false;
     bool m_catalogueAllowed = true;
     QString m_appliedYear;
 };

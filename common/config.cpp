@@ -21,6 +21,7 @@ LogOnConfig LogOnConfig::read(const QString &iniPath) {
     if (typ >= std::numeric_limits<qint16>::min() && typ <= std::numeric_limits<qint16>::max())
         c.typprijemky = qint16(typ);
     c.hlavniStredisko = ini.value(s, QStringLiteral("hlavniStredisko"), c.hlavniStredisko);
+    c.verzeURL = ini.value(s, QStringLiteral("verzeURL"), c.verzeURL);
     return c;
 }
 

@@ -18,6 +18,7 @@ struct LogOnConfig {
     QString testovatVerzi = QStringLiteral("A");
     qint16 typprijemky = 0;
     QString hlavniStredisko;
+    QString verzeURL; // the download folder of the update check (ends in "/soubory/")
 
     // Missing file, section or keys give the defaults.
     static LogOnConfig read(const QString &iniPath);

@@ -56,7 +56,11 @@ void insertCentre(Db &db, const QString &code) {
                 .arg(quoted(code)));
 }
 
-QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool withIni) {
+QString makeProgramFolder(QTemporaryDir &dir, const QStringList &given, bool withIni) {
+    QStringList iniLines = given;
+    // no update check at start unless a test asks for it
+    if (!given.join(QLatin1Char('\n')).contains(QLatin1String("testovatVerzi=")))
+        iniLines << QStringLiteral("testovatVerzi=N");
     if (withIni) {
         QFile f(dir.filePath(QStringLiteral("prodej.ini")));
         f.open(QIODevice::WriteOnly);

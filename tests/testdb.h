@@ -42,7 +42,8 @@ struct Item {
 };
 void insertItem(Db &db, const Item &item);
 
-// A program folder with prodej.ini made of these lines (none: no prodej.ini at all).
+// A program folder with prodej.ini made of these lines (none: no prodej.ini at all); without a
+// testovatVerzi line, "testovatVerzi=N" is added: no update check at start.
 QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool withIni = true);
 // prodej.ini lines that point at the test server.
 QStringList serverIni();

@@ -5,9 +5,11 @@
 #include "masterdata/stredi.h"
 #include "testdb.h"
 #include "testgui.h"
+#include "testhttp.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,10 +178,10 @@ private slots:
         QVERIFY(w.N3->isSeparator());
         QVERIFY(w.Tiskdokladu1->isEnabled());
         // windows that do not exist yet: present and disabled
-        for (QAction *a :
-             {w.Novydoklad1, w.Opravitdoklad1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1, w.Seznam1,
-              w.Adresar1, w.Strediska1, w.Zakaznickekarty1, w.Dokumentace1, w.Kontrolanoveverze1})
+        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1,
+                           w.Seznam1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(w.Dokumentace1->isEnabled() && w.Kontrolanoveverze1->isEnabled());
         QVERIFY(w.Opravdu1->isEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());
         // a registered window enables its item and opens from it
@@ -546,6 +548,99 @@ private slots:
         QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("ButtonVpFA")), w.ButtonVpFA);
         QVERIFY(!w.DBGrid1->accessibleName().isEmpty());
         QVERIFY(!w.DBGrid2->accessibleName().isEmpty());
+    }
+
+    // "Kontrola nové verze" against the download folder on loopback.
+    void versionCheckFromTheMenu_data() {
+        QTest::addColumn<QByteArray>("updater");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("handedOver");
+        const QByteArray script = "#!/bin/sh\necho started > \"$(dirname \"$0\")/updater-ran\"\n";
+        QTest::newRow("nothing newer") << script << "2000-01-01 00:00:00"
+                                       << "Není nová verze." << int(MsgIcon::Information) << false;
+        QTest::newRow("newer: the updater takes over")
+            << script << "2099-01-01 00:00:00"
+            << "Nyní bude aktualizovány programy Prodejny.\rBude proveden restart programu!"
+            << int(MsgIcon::Information) << true;
+        QTest::newRow("newer, updater missing") << QByteArray() << "2099-01-01 00:00:00"
+                                                << "Chyba připojení." << int(MsgIcon::Stop) << false;
+    }
+    void versionCheckFromTheMenu() {
+        QFETCH(QByteArray, updater);
+        QFETCH(QString, stamp);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(bool, handedOver);
+        testhttp::Server server;
+        server.routes.insert("obnovar.ver", {200, "x\r\nprijem.exe " + stamp.toLatin1() + ".000\r\n"});
+        if (!updater.isEmpty()) server.routes.insert("obnovar", {200, updater});
+        QTemporaryDir program;
+        const QString f = testdb::makeProgramFolder(
+            program, testdb::serverIni() + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()});
+        TForm1 w(f);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(messages.isEmpty());
+        w.Kontrolanoveverze1->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("Prodejna příjem"));
+        QCOMPARE(messages[0].text, message);
+        QCOMPARE(int(messages[0].icon), icon);
+        QVERIFY(QFile::exists(program.filePath(QStringLiteral("verze.log"))));
+        QCOMPARE(w.isVisible(), !handedOver);
+        if (handedOver) QTRY_VERIFY(QFile::exists(program.filePath(QStringLiteral("updater-ran"))));
+        // the version list, and the updater only when something newer is offered
+        QCOMPARE(server.requests.size(), stamp.startsWith(QLatin1String("2099")) ? 2 : 1);
+    }
+
+    void updaterThatCannotStart() {
+        testhttp::Server server;
+        server.routes.insert("obnovar.ver", {200, "x\r\nprijem.exe 2099-01-01 00:00:00.000\r\n"});
+        server.routes.insert("obnovar", {200, "this is no program\n"});
+        QTemporaryDir program;
+        TForm1 w(testdb::makeProgramFolder(
+            program, testdb::serverIni() + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Kontrolanoveverze1->trigger();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(messages[1].error);
+        QVERIFY2(messages[1].text.startsWith(QStringLiteral("Aktualizační program ")),
+                 qPrintable(messages[1].text));
+        QVERIFY(w.isVisible()); // the program goes on running
+    }
+
+    // With testovatVerzi "A" the first start of a day checks, before the journal opens.
+    void versionCheckAtTheFirstStartOfADay() {
+        testhttp::Server server;
+        server.routes.insert("obnovar.ver", {200, "x\r\nprijem.exe 2000-01-01 00:00:00.000\r\n"});
+        QTemporaryDir program;
+        const QString f = testdb::makeProgramFolder(
+            program, testdb::serverIni() + QStringList{QStringLiteral("verzeURL=") + server.baseUrl(),
+                                                       QStringLiteral("testovatVerzi=A")});
+        for (int run = 0; run < 2; ++run) {
+            TForm1 w(f);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.journal().headers().isOpen()); // the journal opened after the check
+        }
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Není nová verze."));
+    }
+
+    void manualMissingSaysNothing() {
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        const auto back = qScopeGuard([before] { QDir::setCurrent(before); });
+        TForm1 w(folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Dokumentace1->trigger();
+        QVERIFY(messages.isEmpty());
     }
 
     // Window titles are the windows' captions exactly: no application name is appended. (Last:
