@@ -5,7 +5,10 @@
 
 #include "common/helpers.h"
 #include "common/vocabulary.h"
+#include "masterdata/adre.h"
 #include "masterdata/stredi.h"
+#include "masterdata/strediska.h"
+#include "masterdata/zakakarty.h"
 #include "platform/busy.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
@@ -61,6 +64,9 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     m_appliedYear = suiComboBox1->currentText();
     setOpener(Opens::Verze, [this] { Kontrolanoveverze1Click(); });
     setOpener(Opens::Dokumentace, [this] { Dokumentace1Click(); });
+    setOpener(Opens::Adresar, [this] { TFadre::showWindow(this, m_ctx); });
+    setOpener(Opens::Strediska, [this] { TFstredi::showWindow(this, m_ctx); });
+    setOpener(Opens::Zakarty, [this] { TFzakakarty::showWindow(this, m_ctx); });
 }
 
 TForm1::~TForm1() {

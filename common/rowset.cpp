@@ -220,10 +220,49 @@ int RecordModel::columnCount(const QModelIndex &parent) const {
     return m_columns.isEmpty() ? int(m_rows.fields.size()) : int(m_columns.size());
 }
 
+QString RecordModel::fieldAt(int column) const {
+    const int f = fieldOfColumn(column);
+    return f >= 0 ? m_rows.fields.value(f) : QString();
+}
+
+Qt::ItemFlags RecordModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_writer && index.isValid() && fieldOfColumn(index.column()) >= 0) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool RecordModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!m_writer || role != Qt::EditRole || !index.isValid()) return false;
+    const int f = fieldOfColumn(index.column());
+    if (f < 0) return false;
+    QVariant &cell = m_rows.rows[size_t(sourceRow(index.row()))][size_t(f)];
+    const int type = m_rows.types[size_t(f)];
+    QVariant stored = value.toString();
+    if (type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+        type == QMetaType::LongLong || type == QMetaType::Short) {
+        const std::optional<double> n = parseNumber(value.toString());
+        if (!n) return false;
+        stored = *n;
+    }
+    if (stored == cell) return true;
+    if (!m_writer(index.row(), m_rows.fields.value(f), stored)) {
+        emit dataChanged(index, index); // back to what the table holds
+        return false;
+    }
+    cell = stored;
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant RecordModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return displayText(index.row(), index.column());
+    if (role == Qt::EditRole) {
+        const int f = fieldOfColumn(index.column());
+        const QVariant v = f >= 0 ? m_rows.rows[size_t(sourceRow(index.row()))][size_t(f)] : QVariant();
+        return v.typeId() == QMetaType::Double ? QVariant(plainNumber(v.toDouble())) : QVariant(v.toString());
+    }
     if (role == Qt::TextAlignmentRole) {
         if (!m_columns.isEmpty() && m_columns.at(index.column()).alignment != Qt::Alignment())
             return QVariant::fromValue(m_columns.at(index.column()).alignment);

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class QSqlQuery;
@@ -64,6 +65,15 @@ public:
     // (without regard to case); -1 when none.
     int find(const QString &field, const QString &text, bool partial, int from = 0) const;
 
+    // In-place editing of the cells: the writer gets the row, the field and the new value (a
+    // number for a numeric field) and says whether it was stored; only then does the cell show
+    // it. Without a writer the cells are read-only.
+    using CellWriter = std::function<bool(int row, const QString &field, const QVariant &value)>;
+    void setCellWriter(CellWriter writer) { m_writer = std::move(writer); }
+    QString fieldAt(int column) const;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -80,4 +90,5 @@ private:
     std::vector<int> m_order; // shown row -> row of m_rows
     QString m_sortField;
     bool m_open = false;
+    CellWriter m_writer;
 };
