@@ -1,16 +1,22 @@
 // Demo data for the shared database: centres, suppliers, catalogues with EAN codes, receipts
-// over several years with their stock cards, till sales, delivery notes, a closed period and
-// terminal counts. Writes SQL (UTF-8) to standard output; stock figures are consistent: cards
-// are never issued below zero and the catalogue's stock columns come from seznam_stav().
+// over several years with their stock cards, till sales, delivery notes, a closed period,
+// terminal counts and customer cards. Writes SQL (UTF-8) to standard output; stock figures are
+// consistent: cards are never issued below zero and the catalogue's stock columns come from
+// seznam_stav().
 //
 //   prijem_gendemo [--large] [--seed N]
-//   --large: 100,000 receipts with about 1,000,000 lines in centre 777 (for the benchmarks)
+//   --large: 100,000 receipts with about 1,000,000 lines in centre 777 and 10,000 customer
+//            cards (for the benchmarks)
+//
+// The customer cards come last, from a random generator of their own with a fixed seed, so
+// that everything before them stays byte for byte what it was before they were added.
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -652,6 +658,85 @@ void writeCommit() {
     out.flush();
 }
 
+const std::vector<QString> maleNames = {
+    QStringLiteral("Jan"),      QStringLiteral("Petr"),   QStringLiteral("Josef"), QStringLiteral("Pavel"),
+    QStringLiteral("Martin"),   QStringLiteral("Tomáš"),  QStringLiteral("Jiří"),  QStringLiteral("Jaroslav"),
+    QStringLiteral("Zdeněk"),   QStringLiteral("Václav"), QStringLiteral("Lukáš"), QStringLiteral("Ondřej"),
+    QStringLiteral("Miroslav"), QStringLiteral("Radek"),
+};
+const std::vector<QString> femaleNames = {
+    QStringLiteral("Jana"),  QStringLiteral("Marie"),    QStringLiteral("Eva"),    QStringLiteral("Hana"),
+    QStringLiteral("Lenka"), QStringLiteral("Kateřina"), QStringLiteral("Věra"),   QStringLiteral("Lucie"),
+    QStringLiteral("Alena"), QStringLiteral("Petra"),    QStringLiteral("Zuzana"), QStringLiteral("Šárka"),
+};
+// The female forms of `surnames`, in the same order.
+const std::vector<QString> femaleSurnames = {
+    QStringLiteral("Nováková"),    QStringLiteral("Dvořáková"),  QStringLiteral("Černá"),
+    QStringLiteral("Procházková"), QStringLiteral("Kučerová"),   QStringLiteral("Veselá"),
+    QStringLiteral("Horáková"),    QStringLiteral("Němcová"),    QStringLiteral("Pokorná"),
+    QStringLiteral("Marková"),     QStringLiteral("Růžičková"),  QStringLiteral("Benešová"),
+    QStringLiteral("Fialová"),     QStringLiteral("Sedláčková"), QStringLiteral("Doležalová"),
+    QStringLiteral("Zemanová"),    QStringLiteral("Kolářová"),   QStringLiteral("Navrátilová"),
+    QStringLiteral("Čermáková"),   QStringLiteral("Vaňková"),    QStringLiteral("Šťastná"),
+    QStringLiteral("Křížková"),    QStringLiteral("Žáčková"),    QStringLiteral("Hájková"),
+};
+
+// Customer cards (table zakarty): suppliers that also buy, made-up firms and people, issued
+// one after another from 2015 on. They use a random generator of their own with a fixed seed.
+void writeCustomerCards(const std::vector<Supplier> &suppliers, bool large, const QDate &today) {
+    std::mt19937 cardRng(20150105);
+    auto rndc = [&cardRng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(cardRng); };
+    auto rndc01 = [&cardRng] { return std::uniform_real_distribution<double>(0, 1)(cardRng); };
+    auto pickc = [&rndc](const std::vector<QString> &v) { return v[size_t(rndc(0, int(v.size()) - 1))]; };
+    const std::vector<int> discounts = {0, 2, 3, 5, 10};
+    const int count = large ? 10000 : 40;
+    const QDate first(2015, 1, 5);
+    const QDate last = std::min(today, QDate(2026, 12, 31));
+    const qint64 span = std::max<qint64>(0, first.daysTo(last));
+    out << "SET autocommit=0;\n";
+    {
+        Inserter ins(QStringLiteral("zakarty"),
+                     QStringLiteral("id,CISLOKARTY,ICO,NAZEVPODNI,SLEVA,DATUMZAL,PLATI,SUMAKC"));
+        for (int id = 1; id <= count; ++id) {
+            QString ico, name;
+            const int kind = rndc(0, 9);
+            if (id == 7) { // the supplier with an apostrophe in its name
+                ico = suppliers[7].ico;
+                name = suppliers[7].name;
+            } else if (id == 13) { // a name as long as the column allows (60 characters)
+                ico = ico8(6012345);
+                name = QStringLiteral("Velkoobchod s potravinami a drogerií Šťastný & O'Neill, a.s.");
+            } else if (kind < 3) { // a supplier that buys in the shops too
+                const Supplier &s = suppliers[size_t(rndc(0, int(suppliers.size()) - 1))];
+                ico = s.ico;
+                name = s.name;
+            } else if (kind < 5) { // a firm
+                // one draw after another: the order of operands is not fixed in C++
+                const QString trade = pickc(trades);
+                const QString surname = pickc(surnames);
+                name = trade + QStringLiteral(" ") + surname + QStringLiteral(" ") + pickc(forms);
+                ico = ico8(6100000 + id * 7907);
+            } else { // a person, some of them in business with an IČO
+                const size_t s = size_t(rndc(0, int(surnames.size()) - 1));
+                name = rndc(0, 1) ? pickc(maleNames) + QStringLiteral(" ") + surnames[s]
+                                  : pickc(femaleNames) + QStringLiteral(" ") + femaleSurnames[s];
+                if (rndc(0, 5) == 0) name.prepend(QStringLiteral("Ing. "));
+                if (rndc(0, 2) == 0) ico = ico8(7300000 + id * 6151);
+            }
+            const QDate d = first.addDays(qint64(double(span) * (double(id - 1) + rndc01()) / count));
+            const int hour = rndc(8, 17), minute = rndc(0, 59), second = rndc(0, 59);
+            const bool valid = rndc(1, 100) > 12;
+            const double total = round2(double(d.daysTo(last)) * rndc01() * 30.0);
+            const int discount = discounts[size_t(rndc(0, int(discounts.size()) - 1))];
+            ins.add({QString::number(id), q(QStringLiteral("209%1").arg(id, 5, 10, QLatin1Char('0'))), q(ico),
+                     q(name.left(60)), num(discount, 2), dt(QDateTime(d, QTime(hour, minute, second))),
+                     q(valid ? QStringLiteral("A") : QStringLiteral("N")), num(total, 2)});
+        }
+    }
+    out << "COMMIT;\nSET autocommit=1;\n";
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -669,6 +754,7 @@ int main(int argc, char **argv) {
     writeCatalogue(centres, items);
     writeClosedPeriod(today);
     writeCommit();
+    writeCustomerCards(suppliers, large, today);
     fprintf(stderr, "prijem: %d, prirad: %zu\n", history.receipts(), history.lines());
     return 0;
 }

@@ -2,12 +2,17 @@
 // errors, PDF.
 #include "platform/report/engine.h"
 
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <optional>
 
 using namespace rpt;
 
@@ -54,6 +59,30 @@ QStringList withPrefix(const PreparedReport &p, int page, const QString &prefix)
     for (const QString &t : p.pageTexts(page))
         if (t.startsWith(prefix)) out << t;
     return out;
+}
+
+// One row of the customer cards table as the cards window hands it to the report.
+RowSet cardRow(int id, const QString &name, const QString &ico, double sleva, const QString &plati) {
+    RowSet rs;
+    rs.fields = {QStringLiteral("id"),         QStringLiteral("CISLOKARTY"), QStringLiteral("ICO"),
+                 QStringLiteral("NAZEVPODNI"), QStringLiteral("SLEVA"),      QStringLiteral("DATUMZAL"),
+                 QStringLiteral("PLATI"),      QStringLiteral("SUMAKC")};
+    for (int i = 0; i < rs.fields.size(); ++i)
+        rs.tables << QStringLiteral("zakarty");
+    rs.types = {QMetaType::Int,    QMetaType::QString,   QMetaType::QString, QMetaType::QString,
+                QMetaType::Double, QMetaType::QDateTime, QMetaType::QString, QMetaType::Double};
+    rs.rows.push_back({id, QStringLiteral("209%1").arg(id, 5, 10, QLatin1Char('0')), ico, name, sleva,
+                       QDateTime(QDate(2015, 3, 7), QTime(10, 15, 30)), plati, 12345.5});
+    return rs;
+}
+
+// Standard output of a tool; nullopt when it cannot run or fails.
+std::optional<QString> runTool(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace
 
@@ -400,6 +429,167 @@ private slots:
         QVERIFY(lines.size() > 2);
         for (const QString &l : lines.mid(2))
             QVERIFY2(l.contains(QStringLiteral(" yes ")), qPrintable(l)); // embedded
+    }
+
+    // The customer card: one card-sized page with the title, the name, IČO, the discount and
+    // validity, and the card number as a Code 128 barcode that scans back.
+    void customerCard_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ico");
+        QTest::addColumn<double>("sleva");
+        QTest::addColumn<QString>("plati");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("id 42") << 42 << QStringLiteral("Pekárna O'Brien & Šťastný s.r.o.")
+                               << QStringLiteral("27345610") << 2.5 << QStringLiteral("A")
+                               << QStringLiteral("20900042") << QStringLiteral("Sleva: 2,5 %");
+        QTest::newRow("id 99999") << 99999 << QStringLiteral("Žluťoučký kůň, Řeřicha a spol.")
+                                  << QStringLiteral("1234567890") << 5.0 << QStringLiteral("N")
+                                  << QStringLiteral("20999999") << QStringLiteral("Sleva: 5 %");
+        QTest::newRow("60 characters")
+            << 7 << QStringLiteral("Velkoobchod s potravinami a drogerií Šťastný & O'Neill, a.s.")
+            << QStringLiteral("45007919") << 10.0 << QStringLiteral("A") << QStringLiteral("20900007")
+            << QStringLiteral("Sleva: 10 %");
+        QTest::newRow("60 capitals") << 12345
+                                     << QStringLiteral(
+                                            "ŽELEZÁŘSTVÍ, STAVEBNINY A ZAHRADNICKÉ POTŘEBY MWM ŠŤASTNÝ AS")
+                                     << QStringLiteral("60193336") << 0.0 << QStringLiteral("A")
+                                     << QStringLiteral("20912345") << QStringLiteral("Sleva: 0 %");
+    }
+    void customerCard() {
+        QFETCH(int, id);
+        QFETCH(QString, name);
+        QFETCH(QString, ico);
+        QFETCH(double, sleva);
+        QFETCH(QString, plati);
+        QFETCH(QString, number);
+        QFETCH(QString, discount);
+        QVERIFY(name.size() <= 60); // the column's length
+        const RowSet rows = cardRow(id, name, ico, sleva, plati);
+        QCOMPARE(rows.value(0, QStringLiteral("CISLOKARTY")).toString(), number);
+        Report r;
+        QVERIFY(r.loadFromFile(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/zka1.fr3")));
+        r.setData(&rows);
+        const PreparedReport p = r.prepare();
+
+        // one page of a payment card's size
+        QCOMPARE(p.pageCount(), 1);
+        QCOMPARE(p.pageSize, QSizeF(85.6, 54));
+        const QStringList texts = p.pageTexts(0);
+        QVERIFY2(texts.contains(QStringLiteral("Zákaznická karta")), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(name));
+        QVERIFY(texts.contains(QStringLiteral("IČO: ") + ico));
+        QVERIFY(texts.contains(discount));
+        QVERIFY(texts.contains(QStringLiteral("Platí: ") + plati));
+        QVERIFY(texts.contains(QStringLiteral("Vydána 7.3.2015")));
+
+        // everything stays on the card, readable and whole: texts fit their boxes (the name may
+        // wrap), nothing leaves the printable area
+        QImage device(1, 1, QImage::Format_Mono);
+        device.setDotsPerMeterX(47244); // 1200 dpi, as the engine measures
+        device.setDotsPerMeterY(47244);
+        const double pxPerMm = 1200.0 / 25.4;
+        const QRectF card(0, 0, 85.6, 54);
+        const QRectF printable = card.adjusted(2.5, 2.5, -2.5, -2.5);
+        int barcodes = 0;
+        for (const Item &i : p.pages[0]) {
+            const Obj &s = p.styles[size_t(i.style)];
+            QVERIFY2(printable.contains(i.rect), qPrintable(i.text));
+            if (i.kind == ObjKind::Text && !i.text.isEmpty()) {
+                QVERIFY2(s.fontSize >= 7, qPrintable(i.text));
+                const QFontMetricsF fm(objectFont(s), &device);
+                const double w = (i.rect.width() - 1.0) * pxPerMm; // less the padding
+                const int flags = int(Qt::AlignLeft | Qt::AlignTop) |
+                                  (s.wrap || s.canGrow ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+                const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), flags, i.text);
+                QVERIFY2(need.width() <= w + 0.5, qPrintable(QStringLiteral("%1: %2 > %3 mm")
+                                                                 .arg(i.text)
+                                                                 .arg(need.width() / pxPerMm)
+                                                                 .arg(w / pxPerMm)));
+                QVERIFY2(need.height() <= i.rect.height() * pxPerMm + 0.5,
+                         qPrintable(QStringLiteral("%1: %2 > %3 mm")
+                                        .arg(i.text)
+                                        .arg(need.height() / pxPerMm)
+                                        .arg(i.rect.height())));
+            }
+            if (i.kind == ObjKind::Barcode) {
+                ++barcodes;
+                QCOMPARE(i.text, number);
+                QVERIFY(i.bars.size() > 10);
+                for (const QRectF &bar : i.bars)
+                    QVERIFY(i.rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar));
+                QCOMPARE(i.barTexts.size(), size_t(1)); // the number under the bars
+                QCOMPARE(i.barTexts[0].text, number);
+                QVERIFY(i.barTexts[0].pos.y() <= i.rect.bottom() + 0.01);
+                QVERIFY(i.barTexts[0].size * 0.85 >= 7 * 25.4 / 72); // painted at 85 % of its size
+            }
+        }
+        QCOMPARE(barcodes, 1);
+        // no text overlaps another one
+        for (size_t a = 0; a < p.pages[0].size(); ++a)
+            for (size_t b = a + 1; b < p.pages[0].size(); ++b) {
+                const Item &ia = p.pages[0][a], &ib = p.pages[0][b];
+                if (ia.kind != ObjKind::Rect && ib.kind != ObjKind::Rect)
+                    QVERIFY2(!ia.rect.intersects(ib.rect),
+                             qPrintable(ia.text + QStringLiteral(" × ") + ib.text));
+            }
+
+        // the PDF: one page of 85.6 × 54 mm with the texts
+        for (const char *tool : {"pdftotext", "pdfinfo", "pdftoppm"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("karta.pdf"));
+        exportPdf(p, pdf, QStringLiteral("Zákaznická karta %1").arg(number));
+        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}).value_or(QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("(?m)^Pages:\\s+1$")).match(info).hasMatch(),
+                 qPrintable(info));
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("(?m)^Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        // a PDF page measures whole points (0.35 mm)
+        QVERIFY2(std::abs(size.captured(1).toDouble() * 25.4 / 72 - 85.6) < 0.2,
+                 qPrintable(size.captured(0)));
+        QVERIFY2(std::abs(size.captured(2).toDouble() * 25.4 / 72 - 54) < 0.2, qPrintable(size.captured(0)));
+        const QString text =
+            runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).value_or(QString());
+        QCOMPARE(text.count(QLatin1Char('\f')), 1);
+        const QString flat = text.simplified(); // a wrapped name comes out on two lines
+        QVERIFY2(flat.contains(QStringLiteral("Zákaznická karta")), qPrintable(text));
+        QVERIFY2(flat.contains(name), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("IČO: ") + ico), qPrintable(text));
+        QVERIFY2(flat.contains(discount), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("Platí: ") + plati), qPrintable(text));
+        QVERIFY2(flat.contains(number), qPrintable(text)); // the number under the bars
+
+        // the barcode scans back to the card number
+        const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbar.isEmpty()) QSKIP("zbarimg (zbar-tools) is not installed");
+        QVERIFY(runTool(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("karta"))}));
+        const QString png = dir.filePath(QStringLiteral("karta.png"));
+        QVERIFY(QFileInfo::exists(png));
+        QCOMPARE(runTool(zbar, {QStringLiteral("--quiet"), png}).value_or(QString()).trimmed(),
+                 QStringLiteral("CODE-128:") + number);
+    }
+
+    // Several cards handed at once print one card a page; the editor can save the template as
+    // it reads it.
+    void customerCardsOnePerPage() {
+        RowSet rows = cardRow(1, QStringLiteral("Novák"), QStringLiteral("1"), 3, QStringLiteral("A"));
+        rows.rows.push_back(
+            cardRow(2, QStringLiteral("Dvořák"), QStringLiteral("2"), 2, QStringLiteral("N")).rows[0]);
+        Report r;
+        QVERIFY(r.loadFromFile(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/zka1.fr3")));
+        r.setData(&rows);
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.pageCount(), 2);
+        QVERIFY(p.pageTexts(0).contains(QStringLiteral("20900001")));
+        QVERIFY(p.pageTexts(1).contains(QStringLiteral("20900002")));
+        QVERIFY(p.pageTexts(1).contains(QStringLiteral("Platí: N")));
+        const QByteArray once = saveTemplate(r.templ());
+        QCOMPARE(saveTemplate(parseTemplate(once, QStringLiteral("zka1.fr3"))), once);
     }
 };
 
