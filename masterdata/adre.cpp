@@ -64,8 +64,8 @@ void TFadre::ButtonZrusitClick() {
     const qint64 id = currentId();
     if (id < 0) return;
     if (Dotaz(QStringLiteral("Příjem vnitro"))
-            .ask(this, QStringLiteral("Opravdu zrušit adresu?"), {QStringLiteral("Zrušit"), QStringLiteral("Ne")},
-                 MsgIcon::Question) != 1)
+            .ask(this, QStringLiteral("Opravdu zrušit adresu?"),
+                 {QStringLiteral("Zrušit"), QStringLiteral("Ne")}, MsgIcon::Question) != 1)
         return;
     static_cast<AddressBook &>(edit()).remove(id);
     refresh();

@@ -20,5 +20,5 @@ private:
 
     bool m_shown = false;
     QPushButton *m_ok, *m_add, *m_correct, *m_delete; // ButtonOK, ButtonPridat, ButtonOpravit, ButtonZrusit
-    QLineEdit *m_ico = nullptr;                        // DBEditICO, where an edit starts
+    QLineEdit *m_ico = nullptr;                       // DBEditICO, where an edit starts
 };

@@ -13,16 +13,17 @@ int MasterEdit::textLimit(const QString &column) {
 void MasterEdit::checkLength(const QString &column, const QVariant &value) {
     const int limit = textLimit(column);
     if (limit > 0 && value.toString().size() > limit)
-        throw DbError(QStringLiteral("Text „%1“ je delší než %2 znaků, které sloupec %3 pojme. Nic nebylo uloženo.")
-                          .arg(value.toString())
-                          .arg(limit)
-                          .arg(column));
+        throw DbError(
+            QStringLiteral("Text „%1“ je delší než %2 znaků, které sloupec %3 pojme. Nic nebylo uloženo.")
+                .arg(value.toString())
+                .arg(limit)
+                .arg(column));
 }
 
 void MasterEdit::updateCell(qint64 id, const QString &column, const QVariant &value) {
     checkLength(column, value);
-    m_db.exec(SqlText{QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + column + QStringLiteral(" = ") +
-                          sqlValue(value),
+    m_db.exec(SqlText{QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + column +
+                          QStringLiteral(" = ") + sqlValue(value),
                       QStringLiteral(" where id = ") + sqlNumber(id)});
 }
 
@@ -36,8 +37,9 @@ qint64 MasterEdit::replaceFromScratch(const QStringList &editedColumns) {
         checkLength(c, m_record.value(c));
     m_record.post(editedColumns);
     const qint64 id = m_record.value(col::id).toLongLong();
-    m_record.writeBack({SqlText{QStringLiteral(" DELETE from ") + m_table, QStringLiteral(" where id = ") + sqlNumber(id)},
-                        QStringLiteral("INSERT into ") + m_table + QStringLiteral(" SELECT * from ") + scratch()});
+    m_record.writeBack(
+        {SqlText{QStringLiteral(" DELETE from ") + m_table, QStringLiteral(" where id = ") + sqlNumber(id)},
+         QStringLiteral("INSERT into ") + m_table + QStringLiteral(" SELECT * from ") + scratch()});
     m_editing = false;
     if (id != 0) return id;
     return m_db.scalar(QStringLiteral("select LAST_INSERT_ID()")).toLongLong();
@@ -53,7 +55,8 @@ SqlText AddressBook::listStatement() const {
 }
 
 void AddressBook::startNew() {
-    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(), QStringLiteral(" select * from adresar LIMIT 0,0")},
+    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(),
+                            QStringLiteral(" select * from adresar LIMIT 0,0")},
                     SqlText{QStringLiteral("INSERT into ") + scratch(),
                             QStringLiteral("(`id`,`ICO`,`NAZEVPODNI`,`SIDLO`,`ULICECISLO`,`PSC`,`POSTA`)"),
                             QStringLiteral(" VALUES (0,\"\",\"\",\"\",\"\",\"\",\"\")")});
@@ -61,7 +64,8 @@ void AddressBook::startNew() {
 }
 
 void AddressBook::startCorrect(qint64 id) {
-    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(), QStringLiteral(" select * from adresar"),
+    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(),
+                            QStringLiteral(" select * from adresar"),
                             QStringLiteral(" where id = ") + sqlNumber(id)});
     m_editing = true;
 }
@@ -80,13 +84,16 @@ SqlText Centres::listStatement() const {
 }
 
 void Centres::startNew() {
-    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(), QStringLiteral(" select * from strediska LIMIT 0,0")},
-                    SqlText{QStringLiteral("INSERT into ") + scratch(), QStringLiteral("(`id`)"), QStringLiteral(" VALUES (0)")});
+    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(),
+                            QStringLiteral(" select * from strediska LIMIT 0,0")},
+                    SqlText{QStringLiteral("INSERT into ") + scratch(), QStringLiteral("(`id`)"),
+                            QStringLiteral(" VALUES (0)")});
     m_editing = true;
 }
 
 void Centres::startCorrect(qint64 id) {
-    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(), QStringLiteral(" select * from strediska"),
+    m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch(),
+                            QStringLiteral(" select * from strediska"),
                             QStringLiteral(" where id = ") + sqlNumber(id)});
     m_editing = true;
 }
@@ -111,7 +118,8 @@ void CustomerCards::startNew() {
 
 void CustomerCards::startCorrect(qint64 id) {
     m_record.create(SqlText{QStringLiteral("CREATE TABLE ") + scratch() + QStringLiteral(" ENGINE=MyISAM"),
-                            QStringLiteral(" select * from zakarty"), QStringLiteral(" where id = ") + sqlNumber(id)});
+                            QStringLiteral(" select * from zakarty"),
+                            QStringLiteral(" where id = ") + sqlNumber(id)});
     m_editing = true;
 }
 
@@ -128,7 +136,8 @@ qint64 CustomerCards::save(const QStringList &editedColumns) {
     QStringList script;
     if (id == 0) {
         script << QStringLiteral("INSERT into zakarty SELECT * from ") + scratch();
-        if (unnumbered) script << SqlText{numberingStatement(), QStringLiteral(" where id = + LAST_INSERT_ID()")};
+        if (unnumbered)
+            script << SqlText{numberingStatement(), QStringLiteral(" where id = + LAST_INSERT_ID()")};
     } else {
         // only what the panel edits: other programs keep what they wrote meanwhile (SUMAKC)
         QStringList sets;
@@ -137,7 +146,8 @@ qint64 CustomerCards::save(const QStringList &editedColumns) {
         if (!sets.isEmpty())
             script << SqlText{QStringLiteral("UPDATE zakarty SET ") + sets.join(QStringLiteral(", ")),
                               QStringLiteral(" where id = ") + sqlNumber(id)};
-        if (unnumbered) script << SqlText{numberingStatement(), QStringLiteral(" where id = ") + sqlNumber(id)};
+        if (unnumbered)
+            script << SqlText{numberingStatement(), QStringLiteral(" where id = ") + sqlNumber(id)};
     }
     m_record.writeBack(script);
     m_editing = false;
@@ -150,5 +160,6 @@ RowSet CustomerCards::addresses() {
 }
 
 RowSet CustomerCards::printRows(qint64 id) {
-    return m_db.select(SqlText{QStringLiteral(" select * from zakarty"), QStringLiteral(" where id = ") + sqlNumber(id)});
+    return m_db.select(
+        SqlText{QStringLiteral(" select * from zakarty"), QStringLiteral(" where id = ") + sqlNumber(id)});
 }

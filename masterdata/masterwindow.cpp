@@ -92,7 +92,8 @@ QLineEdit *MasterWindow::addTextField(const QString &name, const QString &captio
 QLineEdit *MasterWindow::addTextFieldBeside(const QString &name, const QString &column) {
     auto *e = new QLineEdit(m_panel);
     e->setObjectName(name);
-    auto *row = qobject_cast<QHBoxLayout *>(m_form->itemAt(m_form->rowCount() - 1, QFormLayout::FieldRole)->layout());
+    auto *row =
+        qobject_cast<QHBoxLayout *>(m_form->itemAt(m_form->rowCount() - 1, QFormLayout::FieldRole)->layout());
     row->addWidget(e, 2);
     FieldLimit::apply(e, 0);
     m_fields.push_back({column, e, nullptr, false});

@@ -61,10 +61,10 @@ protected:
     AppContext &m_ctx;
     std::unique_ptr<MasterEdit> m_edit;
     RecordModel m_list;
-    QTableView *m_grid = nullptr;   // DBGrid1
+    QTableView *m_grid = nullptr; // DBGrid1
     ListGrid *m_listGrid = nullptr;
     QVBoxLayout *m_buttons = nullptr;
-    QWidget *m_panel = nullptr;     // Panel1, the edit panel
+    QWidget *m_panel = nullptr; // Panel1, the edit panel
     QFormLayout *m_form = nullptr;
     QPushButton *m_write = nullptr, *m_back = nullptr; // Zapsat, Zpět
 

@@ -30,14 +30,15 @@ void TFzakakarty::showWindow(QWidget *owner, AppContext &context) {
 void TFzakakarty::createLayout() {
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    MasterWindow::createLayout({{QStringLiteral("CISLOKARTY"), QStringLiteral("CISLOKARTY"), 80},
-                                {QStringLiteral("PLATI"), QStringLiteral("PLATI"), 40, centred, centred},
-                                {col::ICO, col::ICO, 80},
-                                {col::NAZEVPODNI, col::NAZEVPODNI, 220},
-                                {QStringLiteral("DATUMZAL"), QStringLiteral("DATUMZAL"), 120},
-                                {QStringLiteral("SLEVA"), QStringLiteral("SLEVA"), 50, right, right},
-                                {QStringLiteral("SUMAKC"), QStringLiteral("SUMAKC"), 90, right, right, fmt::money}},
-                               false); // the cards' grid is read-only
+    MasterWindow::createLayout(
+        {{QStringLiteral("CISLOKARTY"), QStringLiteral("CISLOKARTY"), 80},
+         {QStringLiteral("PLATI"), QStringLiteral("PLATI"), 40, centred, centred},
+         {col::ICO, col::ICO, 80},
+         {col::NAZEVPODNI, col::NAZEVPODNI, 220},
+         {QStringLiteral("DATUMZAL"), QStringLiteral("DATUMZAL"), 120},
+         {QStringLiteral("SLEVA"), QStringLiteral("SLEVA"), 50, right, right},
+         {QStringLiteral("SUMAKC"), QStringLiteral("SUMAKC"), 90, right, right, fmt::money}},
+        false); // the cards' grid is read-only
     m_ok = addButton(QStringLiteral("Button1"), QStringLiteral("OK"));
     m_print = addButton(QStringLiteral("suiButton1"), QStringLiteral("Tisk"));
     m_add = addButton(QStringLiteral("Button2"), QStringLiteral("Přidat"));
@@ -49,10 +50,12 @@ void TFzakakarty::createLayout() {
     qobject_cast<QHBoxLayout *>(m_form->itemAt(m_form->rowCount() - 1, QFormLayout::FieldRole)->layout())
         ->addWidget(m_pick);
     m_name = addTextField(QStringLiteral("DBEdit8"), QStringLiteral("Název"), col::NAZEVPODNI);
-    m_discount = addNumberField(QStringLiteral("DBEdit10"), QStringLiteral("Sleva %"), QStringLiteral("SLEVA"));
+    m_discount =
+        addNumberField(QStringLiteral("DBEdit10"), QStringLiteral("Sleva %"), QStringLiteral("SLEVA"));
     addChoiceField(QStringLiteral("suiDBComboBox1"), QStringLiteral("Platí"), QStringLiteral("PLATI"),
                    {QStringLiteral("A"), QStringLiteral("N")});
-    m_number = addTextField(QStringLiteral("suiDBEdit1"), QStringLiteral("Číslo karty"), QStringLiteral("CISLOKARTY"));
+    m_number = addTextField(QStringLiteral("suiDBEdit1"), QStringLiteral("Číslo karty"),
+                            QStringLiteral("CISLOKARTY"));
     m_number->setReadOnly(true);
     m_write->setObjectName(QStringLiteral("Button4"));
     m_back->setObjectName(QStringLiteral("Button5"));

@@ -19,8 +19,8 @@ protected:
 private:
     void createLayout();
     void createConnections();
-    void Button6Click();     // Nabídka
-    void suiButton1Click();  // Tisk
+    void Button6Click();    // Nabídka
+    void suiButton1Click(); // Tisk
     CustomerCards &cards() { return static_cast<CustomerCards &>(edit()); }
 
     bool m_shown = false;

@@ -178,9 +178,11 @@ private slots:
         QVERIFY(w.N3->isSeparator());
         QVERIFY(w.Tiskdokladu1->isEnabled());
         // windows that do not exist yet: present and disabled
-        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1, w.Seznam1})
+        for (QAction *a :
+             {w.Novydoklad1, w.Opravitdoklad1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1, w.Seznam1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-        for (QAction *a : {w.Dokumentace1, w.Kontrolanoveverze1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1})
+        for (QAction *a :
+             {w.Dokumentace1, w.Kontrolanoveverze1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         QVERIFY(w.Opravdu1->isEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());
@@ -641,6 +643,55 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Dokumentace1->trigger();
         QVERIFY(messages.isEmpty());
+    }
+
+    // "Servis" opens the master-data windows.
+    void masterDataFromTheMenu_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Adresář") << "Adresar1"
+                                 << "TFadre"
+                                 << "Adresář partnerů";
+        QTest::newRow("Střediska") << "Strediska1"
+                                   << "TFstredi"
+                                   << "Střediska";
+        QTest::newRow("Zákaznické karty") << "Zakaznickekarty1"
+                                          << "TFzakakarty"
+                                          << "Seznam zákaznických karet";
+    }
+    void masterDataFromTheMenu() {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        TForm1 w(folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QString seen;
+        const auto shown = testgui::whenDialog(window, [&](QDialog *d) { seen = d->windowTitle(); });
+        w.findChild<QAction *>(item)->trigger();
+        QCOMPARE(seen, title);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Without any centre the choice offers nothing and takes a typed code.
+    void centreChoiceWithoutCentres() {
+        db.exec(QStringLiteral("delete from strediska"));
+        TForm1 w(folder({QStringLiteral("centrum=A")}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int offered = -1;
+        const auto shown = onModal([&](QWidget *dlg) {
+            auto *box = dlg->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+            offered = box->count();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), QStringLiteral("100"));
+            dlg->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        });
+        w.Stredisko1->trigger();
+        QCOMPARE(offered, 0);
+        QCOMPARE(w.context().Stredisko, QStringLiteral("100"));
+        QCOMPARE(shownNumbers(w), QList<qint64>{2151000001});
     }
 
     // Window titles are the windows' captions exactly: no application name is appended. (Last:

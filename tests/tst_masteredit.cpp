@@ -25,7 +25,9 @@ class TestMasterEdit : public QObject {
     Q_OBJECT
     Db db{QStringLiteral("master")};
 
-    int count(const QString &table) { return db.scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
+    int count(const QString &table) {
+        return db.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
 
 private slots:
     void initTestCase() { db.open(testdb::settings()); }
@@ -36,12 +38,13 @@ private slots:
     void valuesRoundTripExactly_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("address book") << "adresar"
-                                      << QStringList{"ICO", "NAZEVPODNI", "SIDLO", "ULICECISLO", "PSC", "POSTA",
-                                                     "KOD_PLATCE", "EMAILOBJ"};
+        QTest::newRow("address book")
+            << "adresar" << QStringList{"ICO", "NAZEVPODNI", "SIDLO",      "ULICECISLO",
+                                        "PSC", "POSTA",      "KOD_PLATCE", "EMAILOBJ"};
         QTest::newRow("centres") << "strediska"
-                                 << QStringList{"STREDISKO", "ICO", "DIC", "FIRMA", "ADR2", "ADR3", "ADR4", "BANKA",
-                                                "UCET", "OBRE", "RU1", "RU2", "RU3", "RU4", "RU5", "RU6"};
+                                 << QStringList{"STREDISKO", "ICO",   "DIC",  "FIRMA", "ADR2", "ADR3",
+                                                "ADR4",      "BANKA", "UCET", "OBRE",  "RU1",  "RU2",
+                                                "RU3",       "RU4",   "RU5",  "RU6"};
         QTest::newRow("customer cards") << "zakarty" << QStringList{"ICO", "NAZEVPODNI"};
     }
     void valuesRoundTripExactly() {
@@ -78,9 +81,12 @@ private slots:
     void textLongerThanItsColumnSavesNothing_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
-        QTest::newRow("address book") << "adresar" << "PSC";
-        QTest::newRow("centres: a till line") << "strediska" << "RU3";
-        QTest::newRow("customer cards") << "zakarty" << "NAZEVPODNI";
+        QTest::newRow("address book") << "adresar"
+                                      << "PSC";
+        QTest::newRow("centres: a till line") << "strediska"
+                                              << "RU3";
+        QTest::newRow("customer cards") << "zakarty"
+                                        << "NAZEVPODNI";
     }
     void textLongerThanItsColumnSavesNothing() {
         QFETCH(QString, table);
@@ -103,7 +109,8 @@ private slots:
     // The server refuses the insert of a correction: the delete before it is rolled back, the
     // row stays as it was, and the save succeeds on the next try.
     void refusedInsertLosesNothing() {
-        db.exec(QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI) values (5, '12345678', 'Mlékárna')"));
+        db.exec(
+            QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI) values (5, '12345678', 'Mlékárna')"));
         AddressBook book(db, QStringLiteral("07"));
         book.startCorrect(5);
         book.record().setValue(QStringLiteral("NAZEVPODNI"), QStringLiteral("Mlékárna Zlín"));
@@ -136,23 +143,29 @@ private slots:
             cards.record().setValue(QStringLiteral("NAZEVPODNI"), QStringLiteral("Zákazník %1").arg(i));
             const qint64 id = cards.save({QStringLiteral("NAZEVPODNI")});
             QCOMPARE(id, qint64(nextId + i));
-            got << db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = %1").arg(id)).toString();
+            got << db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = %1").arg(id))
+                       .toString();
         }
         QCOMPARE(got, numbers);
         // the template of a new card: valid, created at the moment of "Přidat"
-        const RowSet first = db.select(QStringLiteral("select PLATI, DATUMZAL from zakarty order by id limit 1"));
+        const RowSet first =
+            db.select(QStringLiteral("select PLATI, DATUMZAL from zakarty order by id limit 1"));
         QCOMPARE(first.value(0, QStringLiteral("PLATI")).toString(), QStringLiteral("A"));
-        QVERIFY(qAbs(first.value(0, QStringLiteral("DATUMZAL")).toDateTime().secsTo(QDateTime::currentDateTime())) < 120);
+        QVERIFY(qAbs(first.value(0, QStringLiteral("DATUMZAL"))
+                         .toDateTime()
+                         .secsTo(QDateTime::currentDateTime())) < 120);
     }
 
     // A correction writes only what the panel edits: what the tills wrote meanwhile stays; a card
     // without a number is numbered by its own id, no other row is touched.
     void cardCorrectionKeepsWhatOthersWrote() {
-        db.exec(QStringLiteral("insert into zakarty (id, CISLOKARTY, ICO, NAZEVPODNI, SLEVA, DATUMZAL, PLATI, SUMAKC) "
-                               "values (7, '', '1', 'Bez čísla', 0, '2015-01-01 10:00:00', 'A', 100), "
-                               "(8, '20900008', '2', 'Jiný', 0, '2015-01-01', 'A', 5)"));
+        db.exec(QStringLiteral(
+            "insert into zakarty (id, CISLOKARTY, ICO, NAZEVPODNI, SLEVA, DATUMZAL, PLATI, SUMAKC) "
+            "values (7, '', '1', 'Bez čísla', 0, '2015-01-01 10:00:00', 'A', 100), "
+            "(8, '20900008', '2', 'Jiný', 0, '2015-01-01', 'A', 5)"));
         db.exec(QStringLiteral("alter table zakarty auto_increment = 50"));
-        db.exec(QStringLiteral("insert into zakarty (id, NAZEVPODNI) values (0, 'posledni vlozena')")); // LAST_INSERT_ID
+        db.exec(QStringLiteral(
+            "insert into zakarty (id, NAZEVPODNI) values (0, 'posledni vlozena')")); // LAST_INSERT_ID
         db.exec(QStringLiteral("update zakarty set CISLOKARTY = 'X' where id = 50"));
         CustomerCards cards(db, QStringLiteral("07"));
         cards.startCorrect(7);
@@ -162,30 +175,37 @@ private slots:
         QCOMPARE(cards.save({QStringLiteral("ICO"), QStringLiteral("NAZEVPODNI"), QStringLiteral("SLEVA"),
                              QStringLiteral("PLATI")}),
                  7);
-        const RowSet r = db.select(QStringLiteral("select CISLOKARTY, SLEVA, PLATI, SUMAKC, DATUMZAL from zakarty "
-                                                  "where id = 7"));
+        const RowSet r =
+            db.select(QStringLiteral("select CISLOKARTY, SLEVA, PLATI, SUMAKC, DATUMZAL from zakarty "
+                                     "where id = 7"));
         QCOMPARE(r.value(0, QStringLiteral("CISLOKARTY")).toString(), QStringLiteral("20900007"));
         QCOMPARE(r.value(0, QStringLiteral("SLEVA")).toDouble(), 5.0);
         QCOMPARE(r.value(0, QStringLiteral("PLATI")).toString(), QStringLiteral("N"));
         QCOMPARE(r.value(0, QStringLiteral("SUMAKC")).toDouble(), 125.0);
-        QCOMPARE(r.value(0, QStringLiteral("DATUMZAL")).toDateTime(), QDateTime(QDate(2015, 1, 1), QTime(10, 0)));
-        QCOMPARE(db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = 50")).toString(), QStringLiteral("X"));
+        QCOMPARE(r.value(0, QStringLiteral("DATUMZAL")).toDateTime(),
+                 QDateTime(QDate(2015, 1, 1), QTime(10, 0)));
+        QCOMPARE(db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = 50")).toString(),
+                 QStringLiteral("X"));
         QCOMPARE(db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = 8")).toString(),
                  QStringLiteral("20900008"));
     }
 
     void cellEdits() {
-        db.exec(QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI, PSC) values (3, '1', 'A', '760 01')"));
+        db.exec(
+            QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI, PSC) values (3, '1', 'A', '760 01')"));
         AddressBook book(db, QStringLiteral("07"));
         book.updateCell(3, QStringLiteral("NAZEVPODNI"), QStringLiteral("O'Brien \\ 50%"));
         QCOMPARE(db.scalar(QStringLiteral("select NAZEVPODNI from adresar where id = 3")).toString(),
                  QStringLiteral("O'Brien \\ 50%"));
-        QVERIFY_THROWS_EXCEPTION(DbError, book.updateCell(3, QStringLiteral("PSC"), QStringLiteral("12345678901")));
-        QCOMPARE(db.scalar(QStringLiteral("select PSC from adresar where id = 3")).toString(), QStringLiteral("760 01"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 book.updateCell(3, QStringLiteral("PSC"), QStringLiteral("12345678901")));
+        QCOMPARE(db.scalar(QStringLiteral("select PSC from adresar where id = 3")).toString(),
+                 QStringLiteral("760 01"));
     }
 
     void deletedAddressAndEmptyCentres() {
-        db.exec(QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI) values (3, '1', 'A'), (4, '2', 'B')"));
+        db.exec(
+            QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI) values (3, '1', 'A'), (4, '2', 'B')"));
         AddressBook book(db, QStringLiteral("07"));
         book.remove(3);
         QCOMPARE(book.readList().rowCount(), 1);
