@@ -19,7 +19,7 @@ TFzakakarty::TFzakakarty(QWidget *owner, AppContext &context)
     setWindowTitle(QStringLiteral("Seznam zákaznických karet"));
     createLayout();
     createConnections();
-    resize(800, 600);
+    resize(880, 620);
 }
 
 void TFzakakarty::showWindow(QWidget *owner, AppContext &context) {
