@@ -27,6 +27,8 @@ int main(int argc, char *argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // the C library would read the time zone file again for every date-time the lists convert
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     if (isPrintCommand(arguments)) return runCommand(argc, argv);
 
     QApplication app(argc, argv);

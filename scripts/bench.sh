@@ -3,10 +3,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" "$root/build" Release bench_journal bench_report bench_editor bench_history prijem_gendemo
+"$root/scripts/build.sh" "$root/build" Release bench_journal bench_report bench_editor bench_history bench_masterdata prijem_gendemo
 data="$root/var/bench"
 port=$("$root/scripts/db.sh" start "$data")
-if ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.prijem where stredisko='777' limit 99999,1" 2>/dev/null | grep -q 1; then
+# the data set of an older version lacks the 10,000 customer cards: made afresh as well
+if ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.prijem where stredisko='777' limit 99999,1" 2>/dev/null | grep -q 1 ||
+    ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.zakarty limit 9999,1" 2>/dev/null | grep -q 1; then
     echo "Zakládám velkou databázi (100 000 příjemek)..."
     "$root/scripts/loaddb.sh" "$data" "$root/build/bin/prijem_gendemo" --demo --large
 fi
@@ -16,3 +18,4 @@ export PRIJEM_BENCH_PORT=$port
 "$root/build/bin/bench_report"
 "$root/build/bin/bench_editor"
 "$root/build/bin/bench_history"
+"$root/build/bin/bench_masterdata"
