@@ -1,5 +1,6 @@
 // The catalogue's filter condition: its text for each comparison, and what it finds in the
 // database with values that SQL text would otherwise misread.
+#include "catalogue/catalogue.h"
 #include "catalogue/filter.h"
 #include "common/sqltext.h"
 #include "testdb.h"
@@ -91,6 +92,91 @@ private slots:
         for (const auto &row : rs.rows)
             got << row[0].toString();
         QCOMPARE(got, found);
+    }
+
+    void listStatement_data() {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<bool>("groupOnly");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("statement");
+        const QString head = QStringLiteral("select * from seznam\n where stredisko='O''B'\n");
+        QTest::newRow("Vše") << 0 << false << "" << head + " order by JKPOV;";
+        QTest::newRow("jen Aktivní, a group with a quote")
+            << 1 << true << "" << head + " and skupina='M''L'\n and AKTIVNI=\"A\"\n order by JKPOV;";
+        QTest::newRow("jen Neaktivní and a filter")
+            << 2 << false << "PC > '12.5'"
+            << head + " and AKTIVNI<>\"A\"\n and PC > '12.5'\n order by JKPOV;";
+    }
+    void listStatement() {
+        QFETCH(int, active);
+        QFETCH(bool, groupOnly);
+        QFETCH(QString, filter);
+        QFETCH(QString, statement);
+        Catalogue c(db, QStringLiteral("O'B"));
+        QCOMPARE(
+            c.listStatement({Catalogue::Active(active), groupOnly, QStringLiteral("M'L"), filter}).text(),
+            statement);
+    }
+
+    // The list, the EAN search and the supplier line against the database.
+    void listEanAndSupplier() {
+        testdb::clean(db);
+        testdb::Item active{QStringLiteral("A1")};
+        active.ean = QStringLiteral("8594001234561");
+        testdb::insertItem(db, active);
+        testdb::Item inactive{QStringLiteral("B2")};
+        inactive.aktivni = QStringLiteral("N");
+        inactive.ean = QStringLiteral("8590000000017");
+        testdb::insertItem(db, inactive);
+        testdb::Item elsewhere{QStringLiteral("C3")};
+        elsewhere.stredisko = QStringLiteral("101");
+        elsewhere.ean = QStringLiteral("40000002");
+        testdb::insertItem(db, elsewhere);
+        db.exec(QStringLiteral(
+            "insert into seznamean (id, STREDISKO, JKPOV, EAN) values (0, '777', 'A1', '4000000000017')"));
+        Catalogue c(db, QStringLiteral("777"));
+        QCOMPARE(c.readList({Catalogue::Active::All}).rowCount(), 2);
+        QCOMPARE(c.readList({}).rowCount(), 1); // "jen Aktivní" at opening
+        QCOMPARE(c.readList({Catalogue::Active::InactiveOnly}).rowCount(), 1);
+        // main EAN, alias, the scanner's marker, an inactive item's EAN, another centre's EAN
+        QCOMPARE(c.findByEan(QStringLiteral("8594001234561")).jkpov,
+                 std::optional<QString>(QStringLiteral("A1")));
+        QCOMPARE(c.findByEan(QStringLiteral("4000000000017")).jkpov,
+                 std::optional<QString>(QStringLiteral("A1")));
+        const Catalogue::EanSearch marked = c.findByEan(QStringLiteral("3~~8594001234561"));
+        QCOMPARE(marked.mapped, QStringLiteral("3°°8594001234561"));
+        QCOMPARE(marked.jkpov, std::optional<QString>(QStringLiteral("A1")));
+        QCOMPARE(c.findByEan(QStringLiteral("8590000000017")).jkpov,
+                 std::optional<QString>(QStringLiteral("B2")));
+        QVERIFY(!c.findByEan(QStringLiteral("40000002")).jkpov);
+        // the supplier of the latest receipt; none: three spaces
+        QCOMPARE(c.supplierLine(QStringLiteral("777"), QStringLiteral("A1")), QStringLiteral("   "));
+        testdb::insertReceipt(db, {2147770001, QStringLiteral("777"), QDate(2014, 1, 1), QStringLiteral("1"),
+                                   QStringLiteral("Starší")});
+        testdb::insertReceipt(db, {2147770002, QStringLiteral("777"), QDate(2014, 2, 1), QStringLiteral("2"),
+                                   QStringLiteral("Mlékárna O'Brien")});
+        testdb::insertLine(db, 2147770001, QStringLiteral("A1"), 1, 1);
+        testdb::insertLine(db, 2147770002, QStringLiteral("A1"), 1, 1);
+        db.exec(QStringLiteral("update prijem set SIDLO = 'Zlín', ULICECISLO = 'Dlouhá 1', POSTA = 'Zlín 1' "
+                               "where CISLODOKLA = 2147770002"));
+        QCOMPARE(c.supplierLine(QStringLiteral("777"), QStringLiteral("A1")),
+                 QStringLiteral("Mlékárna O'Brien Zlín Dlouhá 1 Zlín 1"));
+        // "Opis": the active items of every centre, by group and code
+        const RowSet print = db.select(Catalogue::printStatement(false, {}));
+        QCOMPARE(print.rowCount(), 2);
+        QCOMPARE(
+            Catalogue::printStatement(true, QStringLiteral("M'L")).text(),
+            QStringLiteral(
+                "select * from seznam\n where AKTIVNI=\"A\"\n and skupina='M''L'\n order by skupina,JKPOV;"));
+    }
+
+    void gridColumns() {
+        QStringList titles;
+        for (const ColumnSpec &c : Catalogue::columns())
+            titles << c.caption;
+        QCOMPARE(titles, (QStringList{"JKP",   "MJ",     "NAZEV",   "POVAHA",  "Množství", "PC",      "DPH",
+                                      "PCsD",  "poNC",   "Stav",    "Fofr",    "EAN",      "Skupina", "Akt",
+                                      "POPIS", "POPIS2", "ZKRATKA", "KATALOG", "% sl.",    "Sleva Kč"}));
     }
 };
 
