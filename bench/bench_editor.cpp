@@ -3,6 +3,7 @@
 // (b) 200 lines typed the way a scanner types them; (c) saving a receipt of 500 lines against
 // the mariadb client running the same statements. Run through scripts/bench.sh.
 #include "app/prij0.h"
+#include "benchsupport.h"
 #include "common/sqltext.h"
 #include "receipt/prij1.h"
 
@@ -19,12 +20,8 @@
 #include <cstdio>
 
 namespace {
+using bench::median;
 const QString kCentre = QStringLiteral("900");
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString ean(int i) {
     const QString twelve = QStringLiteral("869%1").arg(i, 9, 10, QLatin1Char('0'));
@@ -170,14 +167,7 @@ int main(int argc, char **argv) {
         // the same statements through the client, after removing what the save wrote
         db.exec(QStringLiteral("delete from prirad where cislodokla = %1").arg(number));
         db.exec(QStringLiteral("delete from prijem where cislodokla = %1").arg(number));
-        QFile f(log);
-        f.open(QIODevice::ReadOnly);
-        QStringList statements;
-        for (const QString &entry :
-             QString::fromUtf8(f.readAll()).split(QStringLiteral("\n;\n"), Qt::SkipEmptyParts)) {
-            const qsizetype nl = entry.indexOf(QLatin1Char('\n'));
-            statements << entry.mid(nl + 1);
-        }
+        const QStringList statements = bench::loggedStatements(log);
         QProcess client;
         client.setStandardOutputFile(QProcess::nullDevice());
         t.restart();

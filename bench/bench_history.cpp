@@ -1,6 +1,7 @@
 // The item picker on 100,000 active items, the history of an item with 50,000 movements, and
 // the stock procedure on the large data, against the mariadb client. Run through scripts/bench.sh
 // after bench_editor (which creates the 100,000 items of centre 900).
+#include "benchsupport.h"
 #include "common/database.h"
 #include "receipt/histo.h"
 #include "receipt/nabcen.h"
@@ -14,28 +15,8 @@
 #include <cstdio>
 
 namespace {
-ConnectionSettings settings(int port) {
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = port;
-    return s;
-}
-
-// Shows a dialog and returns the milliseconds until its grid painted rows.
-class PaintProbe : public QObject {
-public:
-    explicit PaintProbe(QTableView *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint && m_grid->model() && m_grid->model()->rowCount() > 0) painted = true;
-        return false;
-    }
-
-private:
-    QTableView *m_grid;
-};
+using bench::PaintProbe;
+using bench::settings;
 } // namespace
 
 int main(int argc, char **argv) {

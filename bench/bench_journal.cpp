@@ -3,6 +3,7 @@
 // cursor moves with the lines reloaded, against the mariadb client's time for the journal
 // statement. Run through scripts/bench.sh.
 #include "app/prij0.h"
+#include "benchsupport.h"
 #include "common/helpers.h"
 #include "common/vocabulary.h"
 
@@ -19,11 +20,7 @@
 #include <cstdio>
 
 namespace {
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
+using bench::median;
 // Waits for the first paint of the journal grid showing rows.
 class FirstPaint : public QObject {
 public:

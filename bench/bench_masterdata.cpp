@@ -3,6 +3,7 @@
 // (b) the customer cards window on the 10,000 cards of the large data, the same way; (c) a
 // correction saved through the address book and through the customer cards, against the client
 // running the statements the save sent. Run through scripts/bench.sh.
+#include "benchsupport.h"
 #include "common/context.h"
 #include "common/sqltext.h"
 #include "common/vocabulary.h"
@@ -20,37 +21,14 @@
 #include <cstdio>
 
 namespace {
+using bench::loggedStatements;
+using bench::median;
+using bench::PaintProbe;
+using bench::settings;
+
 const QString kWorkstation = QStringLiteral("97");
 const QString kName = QStringLiteral("NAZEVPODNI");
 constexpr int kAddresses = 10000;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-ConnectionSettings settings(int port) {
-    ConnectionSettings s;
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = port;
-    return s;
-}
-
-// Waits for the first paint of a grid showing rows.
-class PaintProbe : public QObject {
-public:
-    explicit PaintProbe(QTableView *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint && m_grid->model() && m_grid->model()->rowCount() > 0) painted = true;
-        return false;
-    }
-
-private:
-    QTableView *m_grid;
-};
 
 // The client as the other benchmarks start it; `statement` empty: the statements come on stdin.
 double clientMs(int port, const QString &statement, const QByteArray &input = {}) {
@@ -162,19 +140,6 @@ template <class Window> void measureOpen(AppContext &context, int port, const ch
            label, what, rows, median(opens), qPrintable(statement), median(clients),
            median(opens) / median(clients));
     fflush(stdout);
-}
-
-// The statements of a statement log, without their heading lines.
-QStringList loggedStatements(const QString &path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    QStringList statements;
-    for (const QString &entry :
-         QString::fromUtf8(f.readAll()).split(QStringLiteral("\n;\n"), Qt::SkipEmptyParts)) {
-        const qsizetype nl = entry.indexOf(QLatin1Char('\n'));
-        statements << entry.mid(nl + 1);
-    }
-    return statements;
 }
 
 // (c): 20 corrections of the name of row `id` saved, each against the client running the
