@@ -53,13 +53,6 @@ void TFadre::createConnections() {
     m_listGrid->onDoubleClick([this] { startCorrect(m_ico); });
 }
 
-void TFadre::showEvent(QShowEvent *event) {
-    MasterWindow::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    guard([this] { refresh(); });
-}
-
 void TFadre::ButtonZrusitClick() {
     const qint64 id = currentId();
     if (id < 0) return;

@@ -10,15 +10,11 @@ public:
     // Opens the window modally and frees it when it closes.
     static void showWindow(QWidget *owner, AppContext &context);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void createLayout();
     void createConnections();
     void ButtonZrusitClick();
 
-    bool m_shown = false;
     QPushButton *m_ok, *m_add, *m_correct, *m_delete; // ButtonOK, ButtonPridat, ButtonOpravit, ButtonZrusit
     QLineEdit *m_ico = nullptr;                       // DBEditICO, where an edit starts
 };

@@ -32,10 +32,14 @@ void MasterEdit::close() {
     m_record.drop();
 }
 
-qint64 MasterEdit::replaceFromScratch(const QStringList &editedColumns) {
+void MasterEdit::postEdited(const QStringList &editedColumns) {
     for (const QString &c : editedColumns)
         checkLength(c, m_record.value(c));
     m_record.post(editedColumns);
+}
+
+qint64 MasterEdit::replaceFromScratch(const QStringList &editedColumns) {
+    postEdited(editedColumns);
     const qint64 id = m_record.value(col::id).toLongLong();
     m_record.writeBack(
         {SqlText{QStringLiteral(" DELETE from ") + m_table, QStringLiteral(" where id = ") + sqlNumber(id)},
@@ -128,9 +132,7 @@ QString CustomerCards::numberingStatement() {
 }
 
 qint64 CustomerCards::save(const QStringList &editedColumns) {
-    for (const QString &c : editedColumns)
-        checkLength(c, m_record.value(c));
-    m_record.post(editedColumns);
+    postEdited(editedColumns);
     const qint64 id = m_record.value(col::id).toLongLong();
     const bool unnumbered = m_record.value(QStringLiteral("CISLOKARTY")).toString().isEmpty();
     QStringList script;

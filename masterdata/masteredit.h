@@ -51,6 +51,8 @@ protected:
     qint64 replaceFromScratch(const QStringList &editedColumns);
     // A value's length checked against its column before it is sent.
     void checkLength(const QString &column, const QVariant &value);
+    // The edited fields checked and written into the scratch row.
+    void postEdited(const QStringList &editedColumns);
 
     Db &m_db;
     QString m_table;

@@ -224,6 +224,13 @@ void MasterWindow::back() {
     m_grid->setFocus();
 }
 
+void MasterWindow::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    guard([this] { refresh(); });
+}
+
 void MasterWindow::keyPressEvent(QKeyEvent *event) {
     // Esc closes a window that only lists; it never throws away a row being edited
     if (event->key() == Qt::Key_Escape && m_edit->editing()) {

@@ -55,6 +55,8 @@ protected:
     void takeFields();
     QStringList editedColumns() const;
 
+    // The list is read when the window is first shown.
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void done(int r) override;
 
@@ -76,5 +78,6 @@ private:
         bool number = false;
     };
     QList<Field> m_fields;
+    bool m_shown = false;
     QList<QPushButton *> m_panelButtons;
 };

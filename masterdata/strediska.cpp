@@ -66,10 +66,3 @@ void TFstredi::createConnections() {
     });
     connect(m_back, &QPushButton::clicked, this, [this] { m_code->setReadOnly(true); });
 }
-
-void TFstredi::showEvent(QShowEvent *event) {
-    MasterWindow::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    guard([this] { refresh(); });
-}

@@ -11,14 +11,10 @@ public:
     // Opens the window modally and frees it when it closes.
     static void showWindow(QWidget *owner, AppContext &context);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void createLayout();
     void createConnections();
 
-    bool m_shown = false;
     QPushButton *m_ok, *m_add, *m_correct; // ButtonOK, ButtonPridat, ButtonOpravit
     QLineEdit *m_code = nullptr;           // DBEditSTREDISKO: editable only for a new centre
     QLineEdit *m_ico = nullptr;            // DBEditICO

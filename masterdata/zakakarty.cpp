@@ -73,13 +73,6 @@ void TFzakakarty::createConnections() {
     connect(m_pick, &QPushButton::clicked, this, [this] { guard([this] { Button6Click(); }); });
 }
 
-void TFzakakarty::showEvent(QShowEvent *event) {
-    MasterWindow::showEvent(event);
-    if (m_shown) return;
-    m_shown = true;
-    guard([this] { refresh(); });
-}
-
 void TFzakakarty::Button6Click() {
     if (!edit().editing()) return;
     TFnabadre picker(this);

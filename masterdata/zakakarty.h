@@ -13,9 +13,6 @@ public:
     // Opens the window modally and frees it when it closes.
     static void showWindow(QWidget *owner, AppContext &context);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void createLayout();
     void createConnections();
@@ -23,7 +20,6 @@ private:
     void suiButton1Click(); // Tisk
     CustomerCards &cards() { return static_cast<CustomerCards &>(edit()); }
 
-    bool m_shown = false;
     QPushButton *m_ok, *m_print, *m_add, *m_correct; // Button1, suiButton1, Button2, ButtonOpravit
     QLineEdit *m_ico = nullptr, *m_name = nullptr;   // EditICO, DBEdit8
     QLineEdit *m_discount = nullptr;                 // DBEdit10, where an edit starts
