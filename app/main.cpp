@@ -1,6 +1,7 @@
 #include "app/prij0.h"
 #include "app/printcommand.h"
 #include "app/setup.h"
+#include "catalogue/seznam.h"
 #include "common/helpers.h"
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
@@ -41,6 +42,11 @@ int main(int argc, char *argv[]) {
     TFnabcen fnabcen(&form1, form1.context());
     fprijem.setAddressPicker(&fnabadre);
     fprijem.setItemPicker(&fnabcen);
+    fprijem.setCardWindow([&form1](QWidget *owner, const QString &itemCode) {
+        TFseznam::showWindow(owner, form1.context(),
+                             itemCode.isEmpty() ? CatalogueMode::NewItem : CatalogueMode::CorrectItem,
+                             itemCode);
+    });
     form1.setReceiptEditor(&fprijem);
     form1.show();
     return app.exec();

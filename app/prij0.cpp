@@ -3,6 +3,7 @@
 #include "app/receiptprint.h"
 #include "app/updatecheck.h"
 
+#include "catalogue/seznam.h"
 #include "common/helpers.h"
 #include "common/vocabulary.h"
 #include "masterdata/adre.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setOpener(Opens::Adresar, [this] { TFadre::showWindow(this, m_ctx); });
     setOpener(Opens::Strediska, [this] { TFstredi::showWindow(this, m_ctx); });
     setOpener(Opens::Zakarty, [this] { TFzakakarty::showWindow(this, m_ctx); });
+    setOpener(Opens::Seznam, [this] { TFseznam::showWindow(this, m_ctx, CatalogueMode::Browse); });
 }
 
 TForm1::~TForm1() {

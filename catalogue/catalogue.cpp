@@ -24,7 +24,7 @@ QList<ColumnSpec> Catalogue::columns() {
         {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 50, right, right, fmt::quantity},
         {QStringLiteral("PC"), QStringLiteral("PC"), 60, right, right, fmt::money},
         {col::DPH, col::DPH, 25, right, right},
-        {QStringLiteral("PCSD"), QStringLiteral("PCsD"), 60, right, right, fmt::money},
+        {QStringLiteral("PCSD"), QStringLiteral("PCsD"), 60, right, right, fmt::money, true},
         {QStringLiteral("PNC"), QStringLiteral("poNC"), 60, right, right, fmt::money},
         {QStringLiteral("STAV"), QStringLiteral("Stav"), 70, right, right, fmt::quantity},
         {QStringLiteral("FOFRCISLO"), QStringLiteral("Fofr"), 31, right, right},
@@ -40,19 +40,36 @@ QList<ColumnSpec> Catalogue::columns() {
     };
 }
 
+QString catalogue::normalisedEan(const QString &mapped) {
+    if (const qsizetype at = mapped.indexOf(QStringLiteral("°°")); at >= 0)
+        return mapped.mid(at + 2).left(20);
+    return mapped;
+}
+
 Catalogue::EanSearch Catalogue::findByEan(const QString &text) {
     EanSearch r;
     r.mapped = MapKeyboardDigits(text);
-    QString code = r.mapped;
-    if (const qsizetype at = code.indexOf(QStringLiteral("°°")); at >= 0) code = code.mid(at + 2).left(20);
+    r.jkpov = itemOfEan(catalogue::normalisedEan(r.mapped));
+    return r;
+}
+
+std::optional<QString> Catalogue::itemOfEan(const QString &code) {
     const RowSet rows = m_db.select(SqlText{
         QStringLiteral("select EAN,JKPOV from seznamean"),
         QStringLiteral(" where STREDISKO=") + quoted(m_stredisko), QStringLiteral(" and EAN=") + quoted(code),
         QStringLiteral("UNION "), QStringLiteral("select EAN,JKPOV from seznam"),
         QStringLiteral(" where STREDISKO=") + quoted(m_stredisko),
         QStringLiteral(" and EAN=") + quoted(code)});
-    if (rows.rowCount() > 0) r.jkpov = rows.rows[0][1].toString();
-    return r;
+    if (rows.rowCount() > 0) return rows.rows[0][1].toString();
+    return std::nullopt;
+}
+
+std::optional<qint64> Catalogue::idOfItem(const QString &jkpov) {
+    const RowSet r = m_db.select(SqlText{
+        QStringLiteral("select id from seznam"), QStringLiteral(" where stredisko=") + quoted(m_stredisko),
+        QStringLiteral(" and jkpov=") + quoted(jkpov), QStringLiteral(" order by id")});
+    if (r.rowCount() == 0) return std::nullopt;
+    return r.rows[0][0].toLongLong();
 }
 
 QString Catalogue::supplierLine(const QString &stredisko, const QString &jkpov) {

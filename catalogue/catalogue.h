@@ -9,6 +9,12 @@
 
 #include <optional>
 
+namespace catalogue {
+// A scanned code as it is looked up: the text after the first "°°" (at most 20 characters),
+// or the whole text without the marker. The keyboard-row mapping comes first.
+QString normalisedEan(const QString &mapped);
+} // namespace catalogue
+
 class Catalogue {
 public:
     Catalogue(Db &db, const QString &stredisko) : m_db(db), m_stredisko(stredisko) {}
@@ -34,6 +40,11 @@ public:
         std::optional<QString> jkpov;
     };
     EanSearch findByEan(const QString &text);
+    // The item code of the first item or alias of the centre carrying exactly this code.
+    std::optional<QString> itemOfEan(const QString &code);
+
+    // The id of the centre's item with this code, whatever its active state.
+    std::optional<qint64> idOfItem(const QString &jkpov);
 
     // The supplier line: name, town, street and post office of the receipt with the highest
     // number among the item's receipt lines, separated by single spaces.

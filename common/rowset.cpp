@@ -263,6 +263,7 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
         const QVariant v = f >= 0 ? m_rows.rows[size_t(sourceRow(index.row()))][size_t(f)] : QVariant();
         return v.typeId() == QMetaType::Double ? QVariant(plainNumber(v.toDouble())) : QVariant(v.toString());
     }
+    if (role == kBoldRole) return !m_columns.isEmpty() && m_columns.at(index.column()).bold;
     if (role == Qt::TextAlignmentRole) {
         if (!m_columns.isEmpty() && m_columns.at(index.column()).alignment != Qt::Alignment())
             return QVariant::fromValue(m_columns.at(index.column()).alignment);

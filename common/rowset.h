@@ -31,7 +31,11 @@ struct ColumnSpec {
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment alignment = {}; // empty: numbers right, the rest left
     QString pattern;              // display pattern of numbers
+    bool bold = false;            // values in bold
 };
+
+// The model's answer for a cell whose column shows its values in bold (true).
+inline constexpr int kBoldRole = Qt::UserRole + 1;
 
 class RecordModel : public QAbstractTableModel {
     Q_OBJECT

@@ -33,7 +33,9 @@ public:
         painter->setPen(
             opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
                               selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(opt.font);
+        QFont font = opt.font;
+        if (index.data(kBoldRole).toBool()) font.setBold(true);
+        painter->setFont(font);
         painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine, text);
         painter->restore();
     }

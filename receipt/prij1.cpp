@@ -72,6 +72,8 @@ void TFprijem::createConnections() {
             [this] { guard([this] { suitempButtonOpravitClick(); }); });
     connect(suiButton1, &QPushButton::clicked, this, [this] { guard([this] { suiButton1Click(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
+    connect(suiButton2, &QPushButton::clicked, this, [this] { guard([this] { suiButton2Click(); }); });
+    connect(suiButton3, &QPushButton::clicked, this, [this] { guard([this] { suiButton3Click(); }); });
     connect(suitempButton5, &QPushButton::clicked, this,
             [this] { guard([this] { suitempButton5Click(); }); });
     connect(suitempButton9, &QPushButton::clicked, this,
@@ -229,7 +231,7 @@ void TFprijem::createLinePanel() {
     suitempButton5 = button(PanelRadek, QStringLiteral("suitempButton5"), QStringLiteral("Zpět"));
     suiButton2 = button(PanelRadek, QStringLiteral("suiButton2"), QStringLiteral("Založení karty"));
     suiButton2->setToolTip(QStringLiteral("Založí kartu v seznamu"));
-    suiButton2->setEnabled(false); // the catalogue window comes later
+    suiButton2->setEnabled(false); // until the card window is given
     suiButton3 = button(PanelRadek, QStringLiteral("suiButton3"), QStringLiteral("OpK"));
     suiButton3->setToolTip(QStringLiteral("Oprava karty"));
     suiButton3->setEnabled(false);
@@ -293,8 +295,7 @@ void TFprijem::FormShow() {
     m_lineMode = false;
     suitempButton9->setEnabled(true);
     setHeaderMode(true);
-    // "Založení karty" and "OpK" follow the main-centre rule once the catalogue window exists;
-    // until then they stay disabled
+    applyCardRule();
     if (editMode == QLatin1String("N") && continuePending()) {
         // the receipt left by a run that ended without closing the editor
     } else {
@@ -364,6 +365,44 @@ void TFprijem::setAddressPicker(TFnabadre *picker) {
 void TFprijem::setItemPicker(TFnabcen *picker) {
     m_itemPicker = picker;
     suitempButton3->setEnabled(picker != nullptr);
+}
+
+void TFprijem::setCardWindow(CardWindow window) {
+    m_cardWindow = std::move(window);
+    applyCardRule();
+}
+
+// With a main centre configured, item cards are kept only at that centre.
+void TFprijem::applyCardRule() {
+    const bool allowed =
+        m_cardWindow && (m_ctx.hlavniStredisko.isEmpty() || m_ctx.hlavniStredisko == m_ctx.Stredisko);
+    suiButton2->setEnabled(allowed);
+    suiButton3->setEnabled(allowed);
+}
+
+void TFprijem::suiButton2Click() {
+    openCard(QString());
+}
+
+void TFprijem::suiButton3Click() {
+    const QString code = m_line.jkpov.isEmpty() ? DBEditJKP->text() : m_line.jkpov;
+    if (code.isEmpty()) return; // the line has no item yet
+    openCard(code);
+}
+
+void TFprijem::openCard(const QString &itemCode) {
+    if (!m_cardWindow || !m_lineMode || !suiButton2->isEnabled()) return;
+    m_lineKeys.setActive(false);
+    struct On {
+        TFprijem *w;
+        ~On() {
+            if (w->m_lineMode) w->m_lineKeys.setActive(true);
+        }
+    } on{this};
+    m_cardWindow(this, itemCode);
+    // a new or changed quick number counts on the next line
+    m_doc->nactiRychlaCisla();
+    Edit1->setFocus();
 }
 
 void TFprijem::suitempButton3Click() {

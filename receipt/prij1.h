@@ -35,6 +35,10 @@ public:
     void setAddressPicker(TFnabadre *picker);
     // The item picker, created once at start; enables "Nabídka   F3" of the line panel.
     void setItemPicker(TFnabcen *picker);
+    // The catalogue's card window: a new item (empty code) or the correction of this item.
+    // Enables "Založení karty" and "OpK" where the main-centre rule allows them.
+    using CardWindow = std::function<void(QWidget *owner, const QString &itemCode)>;
+    void setCardWindow(CardWindow window);
     bool lineMode() const { return m_lineMode; }
     HotKeys &headerKeys() { return m_headerKeys; }
     HotKeys &lineKeys() { return m_lineKeys; }
@@ -71,6 +75,8 @@ public:
     void suitempEditICOExit();        // leaving IČO or Čís.dokladu dodavatele
     void suitempButton8Click();       // Nabídka   F3 of the header
     void suitempButton3Click();       // Nabídka   F3 of the line panel
+    void suiButton2Click();           // Založení karty
+    void suiButton3Click();           // OpK
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -93,10 +99,13 @@ private:
     void readHeaderFields();
     // Offers to continue a receipt left in the scratch tables; true when it is continued.
     bool continuePending();
+    void openCard(const QString &itemCode);
+    void applyCardRule();
 
     AppContext &m_ctx;
     TFnabadre *m_addressPicker = nullptr;
     TFnabcen *m_itemPicker = nullptr;
+    CardWindow m_cardWindow;
     std::unique_ptr<ReceiptDocument> m_doc;
     HotKeys m_headerKeys, m_lineKeys;
     Dotaz m_dotaz{QStringLiteral("Prodejna příjem")};

@@ -79,6 +79,10 @@ void ReceiptDocument::nactiCiselniky(const std::function<void(const QString &)> 
     step("Příjemka - načítám seznam 2");
     step("Příjemka - načítám EAN");
     step("Příjemka - načítám FOFR");
+    nactiRychlaCisla();
+}
+
+void ReceiptDocument::nactiRychlaCisla() {
     const RowSet quick = m_db.select(SqlText{QStringLiteral("select FOFRCISLO,JKPOV from seznam"),
                                              QStringLiteral(" where STREDISKO=") + quoted(m_stredisko),
                                              QStringLiteral(" and FOFRCISLO>0"), kActive,

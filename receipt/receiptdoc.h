@@ -61,6 +61,8 @@ public:
     // The address list and the quick-number list used by the lookups; progress gets the busy
     // window's text before each step.
     void nactiCiselniky(const std::function<void(const QString &)> &progress = {});
+    // The quick-number list alone (after an item card was saved).
+    void nactiRychlaCisla();
 
     // How many characters a text column of the header takes (0 when unknown).
     int textLimit(const QString &column);

@@ -591,6 +591,181 @@ private slots:
         const QByteArray once = saveTemplate(r.templ());
         QCOMPARE(saveTemplate(parseTemplate(once, QStringLiteral("zka1.fr3"))), once);
     }
+
+    // The catalogue list (sezn1.fr3): the rows of every centre in groups by SKUPINA, each group
+    // with its header and item count, the column titles and "Strana x z y" on every page, prices
+    // and stock in Czech number formats, the total count at the end; the texts fit their boxes
+    // and do not overlap, and the PDF carries them.
+    void catalogueList() {
+        RowSet rows;
+        rows.fields = {QStringLiteral("STREDISKO"), QStringLiteral("JKPOV"),     QStringLiteral("NAZEV"),
+                       QStringLiteral("MJ"),        QStringLiteral("EAN"),       QStringLiteral("POVAHA"),
+                       QStringLiteral("PC"),        QStringLiteral("DPH"),       QStringLiteral("PCSD"),
+                       QStringLiteral("MNOZ"),      QStringLiteral("AKTIVNI"),   QStringLiteral("SKUPINA"),
+                       QStringLiteral("ZKRATKA"),   QStringLiteral("POPIS"),     QStringLiteral("POPIS2"),
+                       QStringLiteral("FOFRCISLO"), QStringLiteral("KATALOG"),   QStringLiteral("UCET1"),
+                       QStringLiteral("UCET4"),     QStringLiteral("SLEVAPROC"), QStringLiteral("SLEVAKC"),
+                       QStringLiteral("STAV"),      QStringLiteral("ZUSTATEK"),  QStringLiteral("NC"),
+                       QStringLiteral("PNC"),       QStringLiteral("nczust")};
+        for (int i = 0; i < rows.fields.size(); ++i)
+            rows.tables << QStringLiteral("seznam");
+        const int s = QMetaType::QString, d = QMetaType::Double, n = QMetaType::Int;
+        rows.types = {s, s, s, s, s, s, d, n, d, d, s, s, s, d, d, n, s, s, s, d, d, d, d, d, d, d};
+        rows.types[13] = rows.types[14] = s; // POPIS, POPIS2
+        const QStringList centres = {QStringLiteral("777"), QStringLiteral("101"), QStringLiteral("205")};
+        // 70 items in S01 (the first one with a name of the column's full 40 characters), 20 in S02
+        for (int i = 0; i < 90; ++i) {
+            const bool first = i < 70;
+            const QString name = i == 0  ? QStringLiteral("ŽELEZÁŘSTVÍ A STAVEBNINY ŠŤASTNÝ MWM 123")
+                                 : first ? QStringLiteral("Mléko polotučné %1").arg(i)
+                                         : QStringLiteral("Chléb kmínový %1").arg(i);
+            const double pc = 1234.5 + i;
+            rows.rows.push_back({centres[i % 3],
+                                 QStringLiteral("01%1").arg(i, 4, 10, QLatin1Char('0')),
+                                 name,
+                                 first ? QStringLiteral("ks") : QStringLiteral("kg"),
+                                 QStringLiteral("85910000%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 QStringLiteral("K"),
+                                 pc,
+                                 first ? 21 : 15,
+                                 std::round(pc * 121) / 100,
+                                 1.0,
+                                 QStringLiteral("A"),
+                                 first ? QStringLiteral("S01") : QStringLiteral("S02"),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 i,
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 0.0,
+                                 0.0,
+                                 i == 1  ? -1234.5678
+                                 : i % 4 ? 21.645
+                                         : 0.0,
+                                 0.0,
+                                 0.0,
+                                 0.0,
+                                 0.0});
+        }
+        QCOMPARE(rows.rows[0].size(), size_t(rows.fields.size()));
+        Report r;
+        QVERIFY(r.loadFromFile(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/sezn1.fr3")));
+        r.setData(&rows);
+        const PreparedReport p = r.prepare();
+
+        // A4 portrait, two pages
+        QCOMPARE(p.pageSize, QSizeF(210, 297));
+        QCOMPARE(p.pageCount(), 2);
+        const QStringList first = p.pageTexts(0), second = p.pageTexts(1);
+        QVERIFY2(first.contains(QStringLiteral("Seznam zboží")), qPrintable(first.join(u'|')));
+        QVERIFY(first.contains(QStringLiteral("Vytištěno ") +
+                               QDate::currentDate().toString(QStringLiteral("d.M.yyyy"))));
+        QVERIFY(!second.contains(QStringLiteral("Seznam zboží")));
+        for (int page = 0; page < 2; ++page) {
+            const QStringList texts = p.pageTexts(page);
+            for (const char *title :
+                 {"Středisko", "JKP", "Název", "MJ", "EAN", "DPH", "PC", "PC s DPH", "Stav"})
+                QVERIFY2(texts.count(QString::fromUtf8(title)) == 1, title);
+            QCOMPARE(withPrefix(p, page, QStringLiteral("Strana")),
+                     QStringList{QStringLiteral("Strana %1 z 2").arg(page + 1)});
+        }
+        // the group headers, and above the columns the group that continues on the page
+        QCOMPARE(first.count(QStringLiteral("Skupina S01")), 2);
+        QCOMPARE(second.count(QStringLiteral("Skupina S01")), 1);
+        QCOMPARE(second.count(QStringLiteral("Skupina S02")), 1);
+        QCOMPARE(withPrefix(p, 1, QStringLiteral("Počet položek")),
+                 (QStringList{QStringLiteral("Počet položek ve skupině S01: 70"),
+                              QStringLiteral("Počet položek ve skupině S02: 20")}));
+        QCOMPARE(withPrefix(p, 1, QStringLiteral("Celkem")),
+                 QStringList{QStringLiteral("Celkem položek: 90")});
+        QVERIFY(second.indexOf(QStringLiteral("Počet položek ve skupině S01: 70")) <
+                second.indexOf(QStringLiteral("Skupina S02")));
+        // a row: the columns in their order, numbers the Czech way
+        const qsizetype at = first.indexOf(QStringLiteral("Mléko polotučné 1"));
+        QVERIFY(at > 1);
+        QCOMPARE(first.mid(at - 2, 9), (QStringList{QStringLiteral("101"), QStringLiteral("010001"),
+                                                    QStringLiteral("Mléko polotučné 1"), QStringLiteral("ks"),
+                                                    QStringLiteral("8591000000001"), QStringLiteral("21 %"),
+                                                    QStringLiteral("1 235,50"), QStringLiteral("1 494,96"),
+                                                    QStringLiteral("-1 234,5678")}));
+        QCOMPARE(first.at(first.indexOf(QStringLiteral("Mléko polotučné 2")) + 6), QStringLiteral("21,645"));
+        QCOMPARE(first.at(first.indexOf(QStringLiteral("Mléko polotučné 4")) + 6), QStringLiteral("0"));
+
+        // everything inside the margins, texts fit their boxes (the name may wrap), no overlaps
+        QImage device(1, 1, QImage::Format_Mono);
+        device.setDotsPerMeterX(47244); // 1200 dpi, as the engine measures
+        device.setDotsPerMeterY(47244);
+        const double pxPerMm = 1200.0 / 25.4;
+        const QRectF printable(10, 8, 190, 281);
+        for (int page = 0; page < 2; ++page) {
+            const std::vector<Item> &items = p.pages[size_t(page)];
+            for (const Item &i : items) {
+                const Obj &st = p.styles[size_t(i.style)];
+                if (i.kind == ObjKind::Line) {
+                    QVERIFY(printable.contains(i.rect.topLeft()) && printable.contains(i.rect.bottomRight()));
+                    continue;
+                }
+                QVERIFY2(printable.contains(i.rect), qPrintable(i.text));
+                if (i.kind != ObjKind::Text || i.text.isEmpty()) continue;
+                QVERIFY2(st.fontSize >= 7, qPrintable(i.text));
+                const QFontMetricsF fm(objectFont(st), &device);
+                const double w = (i.rect.width() - 1.0) * pxPerMm; // less the padding
+                const int flags = int(Qt::AlignLeft | Qt::AlignTop) |
+                                  (st.wrap || st.canGrow ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+                const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), flags, i.text);
+                QVERIFY2(need.width() <= w + 0.5, qPrintable(i.text));
+                QVERIFY2(need.height() <= i.rect.height() * pxPerMm + 0.5, qPrintable(i.text));
+            }
+            for (size_t a = 0; a < items.size(); ++a)
+                for (size_t b = a + 1; b < items.size(); ++b) {
+                    const Item &ia = items[a], &ib = items[b];
+                    if (ia.kind != ObjKind::Text || ib.kind != ObjKind::Text) continue;
+                    const QRectF common = ia.rect.intersected(ib.rect);
+                    QVERIFY2(common.width() < 0.01 || common.height() < 0.01,
+                             qPrintable(ia.text + QStringLiteral(" × ") + ib.text));
+                }
+        }
+        // the long name wrapped onto a second line, its row grew
+        const auto longName = std::find_if(p.pages[0].begin(), p.pages[0].end(), [](const Item &i) {
+            return i.text.startsWith(QStringLiteral("ŽELEZÁŘSTVÍ"));
+        });
+        QVERIFY(longName != p.pages[0].end());
+        QVERIFY(longName->rect.height() > 6);
+        // the template editor saves it as it reads it
+        const QByteArray once = saveTemplate(r.templ());
+        QCOMPARE(saveTemplate(parseTemplate(once, QStringLiteral("sezn1.fr3"))), once);
+
+        // the PDF
+        for (const char *tool : {"pdftotext", "pdfinfo"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("seznam.pdf"));
+        exportPdf(p, pdf, QStringLiteral("Seznam zboží"));
+        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}).value_or(QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("(?m)^Pages:\\s+2$")).match(info).hasMatch(),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+        const QString text =
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .value_or(QString());
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QCOMPARE(pages.size(), 3); // two pages and what follows the last form feed
+        QVERIFY2(pages[0].contains(QStringLiteral("Skupina S01")), qPrintable(pages[0]));
+        QVERIFY(pages[0].contains(QStringLiteral("Mléko polotučné 1")));
+        QVERIFY(pages[0].contains(QStringLiteral("Strana 1 z 2")));
+        QVERIFY(pages[1].contains(QStringLiteral("Skupina S02")));
+        QVERIFY(pages[1].contains(QStringLiteral("Chléb kmínový 89")));
+        QVERIFY(pages[1].contains(QStringLiteral("Počet položek ve skupině S02: 20")));
+        QVERIFY(pages[1].contains(QStringLiteral("Celkem položek: 90")));
+        QVERIFY(pages[1].contains(QStringLiteral("Strana 2 z 2")));
+        for (const QString &page : pages.mid(0, 2))
+            QVERIFY(
+                QRegularExpression(QStringLiteral("Středisko +JKP +Název +MJ +EAN +DPH +PC +PC s DPH +Stav"))
+                    .match(page)
+                    .hasMatch());
+    }
 };
 
 QTEST_MAIN(TestReport)

@@ -1,0 +1,135 @@
+#pragma once
+// "Seznam zboží": the item catalogue of the current centre. The list with its conditions
+// (active state, group, filter), the search by EAN, the supplier of an item's latest receipt,
+// the print of the active items, the movement history, and the item card edited in the panel
+// at the bottom. Opened from the menu to browse, and from the receipt editor for a new item or
+// for the correction of the line's item; then it closes when that card is saved or abandoned.
+
+#include "catalogue/catalogue.h"
+#include "catalogue/itemcard.h"
+#include "common/context.h"
+#include "common/rowset.h"
+#include "platform/messagebox.h"
+
+#include <QDialog>
+
+class ListGrid;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+enum class CatalogueMode { Browse = 0, NewItem = 2, CorrectItem = 3 };
+
+class TFseznam : public QDialog {
+    Q_OBJECT
+public:
+    TFseznam(QWidget *owner, AppContext &context, CatalogueMode mode = CatalogueMode::Browse,
+             const QString &requestedCode = {});
+    ~TFseznam() override;
+
+    // Opens the window modally in its mode; for CorrectItem `requestedCode` is the item.
+    static void showWindow(QWidget *owner, AppContext &context, CatalogueMode mode,
+                           const QString &requestedCode = {});
+
+    const RecordModel &list() const { return m_list; }
+    int currentRow() const;
+    ItemCard &card() { return m_card; }
+    bool editing() const { return m_card.editing(); }
+    const QString &filterCondition() const { return m_filterCondition; }
+    // The column layout file and the settings file.
+    static QString layoutFile();
+    QString settingsFile() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createLayout();
+    QWidget *createButtons();
+    QWidget *createEditPanel();
+    void createConnections();
+    bool guard(const std::function<void()> &handler);
+    void refuse(const QString &text, QWidget *focus, MsgIcon icon = MsgIcon::Stop);
+
+    // The list
+    void FormShow();
+    void UdelejSQL();
+    void moveTo(const QString &jkpov);
+    void Button5Click();      // OK
+    void suiButton1Click();   // Opis
+    void suiButton3Click();   // Historie
+    void suiButton4Click();   // Filtr
+    void suiEdit1Edited();    // typing in the group field
+    void suiEdit3Exit();      // Hledat EAN
+    void suiCheckBox2Click(); // dodavatel
+    void refreshSupplier();
+    void loadLayout();
+    void saveLayout() const;
+
+    // The card
+    void Button1Click();       // Přidat
+    void ButtonOpravitClick(); // Opravit, a double click
+    void startCorrect(qint64 id);
+    void setEditing(bool editing, bool correction);
+    void showCard();
+    ItemCard::Values cardValues() const;
+    void Button3Click();           // Zapsat
+    void Button4Click();           // Zpět
+    void DBEdit1Exit();            // JKP
+    void DBEdit10Exit();           // Fofr
+    void DBEdit4Exit(QWidget *to); // EAN, Katalog
+    void nameExit();               // Název, Účet 1
+    void DBEdit5Exit();            // PC
+    void DBEdit11Exit();           // PC s DPH
+    void suiDBEdit5Exit();         // Sleva %
+    void agreementTest();
+    void suiButton2Click(); // další EAN
+
+    AppContext &m_ctx;
+    const CatalogueMode m_mode;
+    const QString m_requestedCode;
+    Catalogue m_catalogue;
+    ItemCard m_card;
+    RecordModel m_list;
+    QString m_filterCondition;
+    Dotaz m_dotaz{QStringLiteral("Seznam zboží")};
+    bool m_shown = false;
+    bool m_searching = false; // "Hledat" is open: the supplier line waits
+    bool m_checking = false;
+
+    // List panel
+    QTableView *m_grid; // DBGrid1
+    ListGrid *m_listGrid;
+    QPushButton *m_ok, *m_add, *m_correct, *m_print,
+        *m_history;            // Button5, Button1, ButtonOpravit, suiButton1, suiButton3
+    QComboBox *m_active;       // suiComboBox1
+    QLineEdit *m_group;        // suiEdit1
+    QCheckBox *m_groupOnly;    // suiCheckBox1
+    QLineEdit *m_eanSearch;    // suiEdit3
+    QPushButton *m_filter;     // suiButton4
+    QCheckBox *m_supplier;     // suiCheckBox2
+    QWidget *m_supplierPanel;  // Panel3
+    QLineEdit *m_supplierLine; // suiEdit2
+
+public:
+    // The edit panel (Panel1), public for the tests that type into it.
+    QWidget *Panel1;
+    QLineEdit *DBEdit1, *DBEdit3, *DBEdit2, *suiDBEdit2, *DBEdit7, *DBEdit8, *suiDBEdit1; // JKP .. Skupina
+    QComboBox *RxDBComboBox1;                                                             // Povaha
+    QLineEdit *DBEdit6, *DBEdit9;                                                         // Množ/MJ, MJ copy
+    QComboBox *DBComboBox2;                                                               // DPH
+    QLineEdit *DBEdit5, *DBEdit11;                                                        // PC, PC s DPH
+    QCheckBox *suiCheckBox3, *suiCheckBox4;                                               // poč.
+    QLineEdit *suiDBEdit5, *suiDBEdit6, *DBEdit10, *DBEdit4; // Sleva %, Sleva Kč, Fofr, EAN
+    QPushButton *suiButton2;                                 // další EAN
+    QLineEdit *suiDBEdit4, *suiDBEdit3, *suiDBEdit7;         // Účet 1, Účet 4, Katalog
+    QComboBox *RxDBComboBox2;                                // Aktivní
+    QPushButton *Button3, *Button4;                          // Zapsat, Zpět
+};
