@@ -153,6 +153,7 @@ QWidget *TFseznam::createButtons() {
     m_eanSearch->setObjectName(QStringLiteral("suiEdit3"));
     m_eanSearch->setAccessibleName(QStringLiteral("Hledat EAN"));
     eanLabel->setBuddy(m_eanSearch);
+    m_eanSearch->installEventFilter(this);
     m_filter = button("suiButton4", QStringLiteral("Filtr"));
     m_supplier = new QCheckBox(QStringLiteral("dodavatel"), panel);
     m_supplier->setObjectName(QStringLiteral("suiCheckBox2"));
@@ -297,8 +298,8 @@ QWidget *TFseznam::createEditPanel() {
                                  suiDBEdit7, RxDBComboBox2, Button3,  Button4};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-    for (QLineEdit *e : {m_eanSearch, DBEdit1, DBEdit10, DBEdit4, suiDBEdit7, DBEdit2, suiDBEdit4, DBEdit5,
-                         DBEdit11, suiDBEdit5})
+    for (QLineEdit *e :
+         {DBEdit1, DBEdit10, DBEdit4, suiDBEdit7, DBEdit2, suiDBEdit4, DBEdit5, DBEdit11, suiDBEdit5})
         e->installEventFilter(this);
     return Panel1;
 }
