@@ -402,6 +402,7 @@ void TFprijem::openCard(const QString &itemCode) {
     m_cardWindow(this, itemCode);
     // a new or changed quick number counts on the next line
     m_doc->nactiRychlaCisla();
+    activateWindow(); // back from the catalogue
     Edit1->setFocus();
 }
 

@@ -2,6 +2,7 @@
 // database: whole receipts entered and saved, corrections, messages and where the focus goes.
 #include "app/prij0.h"
 #include "app/receiptprint.h"
+#include "catalogue/seznam.h"
 #include "common/vocabulary.h"
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
@@ -574,6 +575,113 @@ private slots:
     }
 
     // The walk of Tab and Enter through the header and the line panel, as the Parts list them.
+    // "Založení karty" creates an item that the next line finds by its quick number, its EAN
+    // and, once "OpK" has given it an alias, by that alias; with a main centre elsewhere both
+    // buttons are off.
+    void itemCardsFromTheLinePanel() {
+        ed->setCardWindow([this](QWidget *owner, const QString &code) {
+            TFseznam::showWindow(owner, w->context(),
+                                 code.isEmpty() ? CatalogueMode::NewItem : CatalogueMode::CorrectItem, code);
+        });
+        auto fill = [](QLineEdit *e, const QString &text) {
+            e->setFocus();
+            e->selectAll();
+            testgui::typeText(e, text);
+            QTest::keyClick(e, Qt::Key_Tab);
+        };
+        const auto editorShown = whenEditorShown(ed.get(), [&] {
+            QVERIFY(ed->suiButton2->isEnabled() && ed->suiButton3->isEnabled());
+            ed->DBEdit1->setFocus();
+            type(QStringLiteral("12345678"));
+            key(Qt::Key_Tab);
+            key(Qt::Key_P, Qt::ControlModifier);
+            {
+                const auto card = testgui::whenDialog(QStringLiteral("TFseznam"), [&](QDialog *d) {
+                    auto &s = *static_cast<TFseznam *>(d);
+                    QCOMPARE(focused(), s.DBEdit1);
+                    fill(s.DBEdit1, QStringLiteral("NOVY01"));
+                    fill(s.DBEdit2, QStringLiteral("Nová položka"));
+                    fill(s.DBEdit5, QStringLiteral("80"));
+                    fill(s.DBEdit10, QStringLiteral("9"));
+                    fill(s.DBEdit4, QStringLiteral("8591234567891"));
+                    QTest::mouseClick(s.Button3, Qt::LeftButton);
+                });
+                QTest::mouseClick(ed->suiButton2, Qt::LeftButton);
+            }
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            // the editor is active again with the focus in the entry field
+            QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+            QCOMPARE(focused(), ed->Edit1);
+            // the quick number counts at once
+            type(QStringLiteral("9"));
+            key(Qt::Key_Return);
+            QCOMPARE(ed->DBEditJKP->text(), QStringLiteral("NOVY01"));
+            type(QStringLiteral("2"));
+            key(Qt::Key_Return);
+            QCOMPARE(focused(), ed->DBEdit6);
+            ed->DBEdit6->selectAll();
+            type(QStringLiteral("50")); // a new item has no purchase price yet
+            key(Qt::Key_Return, Qt::ControlModifier);
+            // "OpK" on a line of the new item: an alias and a new name
+            key(Qt::Key_P, Qt::ControlModifier);
+            type(QStringLiteral("8591234567891"));
+            key(Qt::Key_Return);
+            QCOMPARE(ed->DBEditJKP->text(), QStringLiteral("NOVY01"));
+            {
+                const auto card = testgui::whenDialog(QStringLiteral("TFseznam"), [&](QDialog *d) {
+                    auto &s = *static_cast<TFseznam *>(d);
+                    QCOMPARE(s.DBEdit1->text(), QStringLiteral("NOVY01"));
+                    QCOMPARE(focused(), s.DBEdit5);
+                    const auto aliases = testgui::whenDialog(QStringLiteral("TFseznamEAN"), [&](QDialog *a) {
+                        QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("Button1")),
+                                          Qt::LeftButton);
+                        type(QStringLiteral("2000000000053"));
+                        QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("Button3")),
+                                          Qt::LeftButton);
+                        QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("Button5")),
+                                          Qt::LeftButton);
+                    });
+                    QTest::mouseClick(s.suiButton2, Qt::LeftButton);
+                    fill(s.DBEdit2, QStringLiteral("Nová položka 2"));
+                    QTest::mouseClick(s.Button3, Qt::LeftButton);
+                });
+                QTest::mouseClick(ed->suiButton3, Qt::LeftButton);
+            }
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QVERIFY(QTest::qWaitForWindowActive(ed.get()));
+            QCOMPARE(focused(), ed->Edit1);
+            ed->Edit1->selectAll();
+            type(QStringLiteral("2000000000053"));
+            key(Qt::Key_Return);
+            QCOMPARE(ed->DBEditNazev->text(), QStringLiteral("Nová položka 2"));
+            QCOMPARE(focused(), ed->DBEdit5);
+            type(QStringLiteral("1"));
+            key(Qt::Key_Return);
+            ed->DBEdit6->selectAll();
+            type(QStringLiteral("50"));
+            key(Qt::Key_Return, Qt::ControlModifier);
+            QCOMPARE(ed->DBGrid1->model()->rowCount(), 2);
+            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad where JKPOV='NOVY01'")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("select NAZEV from seznam where JKPOV='NOVY01'")).toString(),
+                 QStringLiteral("Nová položka 2"));
+
+        // a main centre elsewhere: no item cards from this centre
+        w->context().hlavniStredisko = QStringLiteral("101");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const auto again = whenEditorShown(ed.get(), [&] {
+            QVERIFY(!ed->suiButton2->isEnabled());
+            QVERIFY(!ed->suiButton3->isEnabled());
+            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        w->context().hlavniStredisko.clear();
+    }
+
     void tabAndEnterWalkThePartsOrder_data() {
         QTest::addColumn<int>("walkKey");
         QTest::newRow("Tab") << int(Qt::Key_Tab);
