@@ -644,7 +644,7 @@ private slots:
         QVERIFY(messages.isEmpty());
     }
 
-    // "Servis" opens the master-data windows.
+    // "Servis" opens the master-data windows and the catalogue.
     void masterDataFromTheMenu_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
@@ -658,6 +658,9 @@ private slots:
         QTest::newRow("Zákaznické karty") << "Zakaznickekarty1"
                                           << "TFzakakarty"
                                           << "Seznam zákaznických karet";
+        QTest::newRow("Seznam") << "Seznam1"
+                                << "TFseznam"
+                                << "Seznam zboží";
     }
     void masterDataFromTheMenu() {
         QFETCH(QString, item);

@@ -588,6 +588,11 @@ private slots:
             });
             click(&w, "suiButton1");
             QVERIFY(!child<QCheckBox>(&w, "suiCheckBox2")->isChecked());
+            // started with "/ES": the template opens in the designer instead
+            rpt::overrideDesignerSwitch(true);
+            const auto reset = qScopeGuard([] { rpt::overrideDesignerSwitch(std::nullopt); });
+            const auto designer = whenDialog(QStringLiteral("frxDesigner"), [](QDialog *) {});
+            click(&w, "suiButton1");
         });
         w.exec();
         const QString text = pdfText(pdf);
