@@ -325,8 +325,7 @@ private slots:
             c.save(card(QStringLiteral("20001")), script());
             QFAIL("the save should have been refused");
         } catch (const DbError &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("Středisko 205 je uzavřeno")),
-                     qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("Středisko 205 je uzavřeno")), qPrintable(e.text()));
         }
         QVERIFY(!db.inTransaction());
         QCOMPARE(count(QStringLiteral("jkpov='20001'")), 0);
