@@ -239,6 +239,7 @@ QWidget *TFseznam::createEditPanel() {
     suiDBEdit6 = text("suiDBEdit6", QStringLiteral("Sleva Kč"));
     DBEdit10 = text("DBEdit10", QStringLiteral("Fofr"));
     DBEdit4 = text("DBEdit4", QStringLiteral("EAN"));
+    DBEdit4->setMinimumWidth(110); // a whole EAN-13 beside "další EAN"
     suiButton2 = new QPushButton(QStringLiteral("další EAN"), Panel1);
     suiButton2->setObjectName(QStringLiteral("suiButton2"));
     suiButton2->setAutoDefault(false);
