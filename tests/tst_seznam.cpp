@@ -222,6 +222,21 @@ private slots:
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Down);
             QCOMPARE(line->text(), QStringLiteral("   ")); // never received
+            // a title click sorts on the client and opens "Hledat"; the line follows once it closes
+            {
+                const auto search = whenDialog(QStringLiteral("SearchDialog"), [&](QDialog *d) {
+                    testgui::typeText(d->findChild<QLineEdit *>(), QStringLiteral("polo"));
+                    QTest::keyClick(d->findChild<QLineEdit *>(), Qt::Key_Return);
+                });
+                QHeaderView *h = grid->horizontalHeader();
+                const int name = w.list().columnOf(QStringLiteral("NAZEV"));
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
+            }
+            QCOMPARE(column(w.list(), "NAZEV"),
+                     (QStringList{"Chléb 100% žitný", "Máslo 250 g", "Mléko polotučné"}));
+            QCOMPARE(current(w, "JKPOV"), QStringLiteral("10001"));
+            QCOMPARE(line->text(), QStringLiteral("Mlékárna Zlín Zlín Dlouhá 1 Zlín 1"));
             QTest::mouseClick(child<QCheckBox>(&w, "suiCheckBox2"), Qt::LeftButton);
             QVERIFY(!child<QWidget>(&w, "Panel3")->isVisible());
             click(&w, "Button5");
