@@ -9,24 +9,113 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <algorithm>
+#include <charconv>
+#include <mysql.h>
 #include <numeric>
+
+namespace {
+// How a column's values are read: from the client library's row buffer (numbers and texts),
+// or through the driver (dates, times, binary data).
+enum class Read { Driver, Int, UInt, LongLong, ULongLong, Double, Text };
+
+Read readOf(int type, const MYSQL_FIELD *field) {
+    if (field && field->type == MYSQL_TYPE_BIT) return Read::Driver;
+    switch (type) {
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+        return Read::Int;
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+        return Read::UInt;
+    case QMetaType::LongLong:
+        return Read::LongLong;
+    case QMetaType::ULongLong:
+        return Read::ULongLong;
+    case QMetaType::Double:
+        return Read::Double;
+    case QMetaType::QString:
+        return Read::Text;
+    default:
+        return Read::Driver;
+    }
+}
+
+template <class T> QVariant wholeNumber(const char *p, unsigned long n) {
+    T v = 0;
+    std::from_chars(p, p + n, v);
+    return QVariant::fromValue(v);
+}
+
+// The value as the driver would give it, read from the row buffer without the driver's
+// detour through QString (the conversion of numbers was most of the time a long list took).
+QVariant fromBuffer(Read read, int type, const char *p, unsigned long n) {
+    if (!p) return QVariant(QMetaType(type)); // NULL
+    switch (read) {
+    case Read::Int:
+        return wholeNumber<int>(p, n);
+    case Read::UInt:
+        return wholeNumber<uint>(p, n);
+    case Read::LongLong:
+        return wholeNumber<qlonglong>(p, n);
+    case Read::ULongLong:
+        return wholeNumber<qulonglong>(p, n);
+    case Read::Double: {
+        double d = 0;
+        const auto r = std::from_chars(p, p + n, d);
+        if (r.ec == std::errc() && r.ptr == p + n) return d;
+        bool ok = false;
+        d = QString::fromUtf8(p, qsizetype(n)).toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case Read::Text:
+    case Read::Driver:
+        break;
+    }
+    return QString::fromUtf8(p, qsizetype(n));
+}
+
+MYSQL_RES *clientResult(const QSqlQuery &q) {
+    const QSqlResult *r = q.result();
+    if (!r) return nullptr;
+    const QVariant h = r->handle();
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "MYSQL_RES*") != 0 && qstrcmp(h.typeName(), "st_mysql_res*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL_RES *const *>(h.constData());
+}
+} // namespace
 
 RowSet RowSet::fromQuery(QSqlQuery &q) {
     RowSet rs;
     const QSqlRecord rec = q.record();
     const int n = rec.count();
+    MYSQL_RES *res = clientResult(q);
+    if (res && mysql_num_fields(res) != unsigned(n)) res = nullptr;
+    rs.readFromClientBuffer = res != nullptr;
+    std::vector<Read> reads;
     for (int i = 0; i < n; ++i) {
         rs.fields << rec.fieldName(i);
         rs.tables << rec.field(i).tableName();
         rs.types.push_back(rec.field(i).metaType().id());
+        reads.push_back(res ? readOf(rs.types.back(), mysql_fetch_field_direct(res, unsigned(i)))
+                            : Read::Driver);
     }
     if (q.size() > 0) rs.rows.reserve(size_t(q.size()));
     while (q.next()) {
         std::vector<QVariant> row;
         row.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            row.push_back(q.value(i));
+        const MYSQL_ROW buffer = res ? res->current_row : nullptr;
+        const unsigned long *lengths = buffer ? mysql_fetch_lengths(res) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            if (lengths && reads[size_t(i)] != Read::Driver)
+                row.push_back(fromBuffer(reads[size_t(i)], rs.types[size_t(i)], buffer[i], lengths[i]));
+            else
+                row.push_back(q.value(i));
+        }
         rs.rows.push_back(std::move(row));
     }
     return rs;
@@ -119,9 +208,15 @@ void RecordModel::applySort() {
         QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
         QHash<QString, int> index;
         std::vector<QString> distinct;
-        std::vector<int> rowValue(rows.size());
+        std::vector<int> rowValue(rows.size()); // -1: NULL
+        index.reserve(qsizetype(rows.size()));
         for (size_t r = 0; r < rows.size(); ++r) {
-            const QString text = rows[r][size_t(f)].toString();
+            const QVariant &v = rows[r][size_t(f)];
+            if (v.isNull()) {
+                rowValue[r] = -1;
+                continue;
+            }
+            const QString text = v.toString();
             auto it = index.constFind(text);
             if (it == index.cend()) {
                 it = index.insert(text, int(distinct.size()));
@@ -140,11 +235,12 @@ void RecordModel::applySort() {
         std::vector<int> rank(distinct.size());
         for (size_t i = 0; i < byText.size(); ++i)
             rank[size_t(byText[i])] = int(i);
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            const bool na = isNull(a), nb = isNull(b);
-            if (na || nb) return na && !nb;
-            return rank[size_t(rowValue[size_t(a)])] < rank[size_t(rowValue[size_t(b)])];
-        });
+        // each row's place among the texts, NULL before every text
+        std::vector<int> rowKey(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            rowKey[r] = rowValue[r] < 0 ? -1 : rank[size_t(rowValue[r])];
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](int a, int b) { return rowKey[size_t(a)] < rowKey[size_t(b)]; });
     } else if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime) {
         std::vector<qint64> keys;
         keys.reserve(rows.size());

@@ -15,6 +15,7 @@ struct RowSet {
     QStringList tables;     // table of each field where the server names one (joins)
     std::vector<int> types; // QMetaType ids
     std::vector<std::vector<QVariant>> rows;
+    bool readFromClientBuffer = false; // the values came from the client library's rows directly
 
     static RowSet fromQuery(QSqlQuery &q);
     int fieldIndex(const QString &name) const; // without regard to case; -1 when absent

@@ -4,6 +4,8 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +15,46 @@ class TestDatabase : public QObject {
 
 private slots:
     void initTestCase() { db.open(testdb::settings()); }
+
+    // Rows are read from the client library's buffer: every value must come out as the driver
+    // itself gives it (type and value), NULLs of every type included.
+    void rowsReadAsTheDriverReadsThem() {
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS t_values"));
+        db.exec(QStringLiteral(
+            "CREATE TEMPORARY TABLE t_values (id INT, big BIGINT, ubig BIGINT UNSIGNED, small SMALLINT, "
+            "tiny TINYINT, un INT UNSIGNED, d DOUBLE, f FLOAT, dec2 DECIMAL(12,2), txt VARCHAR(40), "
+            "c CHAR(3), dt DATE, dtt DATETIME, tm TIME, bin VARBINARY(8))"));
+        db.exec(QStringLiteral(
+            "INSERT INTO t_values VALUES "
+            "(1, 2157770001, 18446744073709551615, -32768, -5, 4294967295, -0.25, 1.5, 12345678.91, "
+            "'Žluťoučký kůň O''Brien \\\\', 'ks', '2014-05-06', '2026-12-12 23:59:59', '12:30:00', 'ab'), "
+            "(2, -1, 0, 0, 0, 0, 1e-05, 0, -0.01, '', '', '2000-01-01', '2000-01-01 00:00:00', '00:00:00', "
+            "''), "
+            "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        const QString sql = QStringLiteral("select * from t_values order by id is null, id");
+        const RowSet rows = db.select(sql);
+        QVERIFY(rows.readFromClientBuffer);
+        QSqlQuery q(db.handle());
+        QVERIFY(q.exec(sql));
+        int r = 0;
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant driver = q.value(i);
+                const QVariant ours = rows.rows[size_t(r)][size_t(i)];
+                const QString where = QStringLiteral("row %1, %2").arg(r).arg(rows.fields[i]);
+                QVERIFY2(ours.metaType() == driver.metaType(),
+                         qPrintable(where + ": " + ours.metaType().name()));
+                QVERIFY2(ours.isNull() == driver.isNull(), qPrintable(where));
+                QVERIFY2(ours == driver,
+                         qPrintable(where + ": " + ours.toString() + " / " + driver.toString()));
+            }
+            ++r;
+        }
+        QCOMPARE(r, 3);
+        QCOMPARE(rows.value(0, QStringLiteral("big")).toLongLong(), 2157770001LL);
+        QCOMPARE(rows.value(0, QStringLiteral("txt")).toString(), QStringLiteral("Žluťoučký kůň O'Brien \\"));
+        QCOMPARE(rows.value(1, QStringLiteral("d")).toDouble(), 1e-05);
+    }
     void init() { testdb::clean(db); }
 
     void quotedValuesRoundTrip_data() {
