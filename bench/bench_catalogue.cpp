@@ -29,6 +29,7 @@
 #include <cstdio>
 
 namespace {
+using bench::clientMs;
 using bench::median;
 using bench::PaintProbe;
 using bench::settings;
@@ -42,33 +43,6 @@ constexpr int kCopyCentres = 20;
 
 double msSince(const QElapsedTimer &t) {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The client as the other benchmarks start it; `statement` empty: the statements come on stdin.
-double clientMs(int port, const QString &statement, const QByteArray &input = {}) {
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--protocol=TCP"),
-                     QStringLiteral("-h127.0.0.1"),
-                     QStringLiteral("-P%1").arg(port),
-                     QStringLiteral("-uroot"),
-                     QStringLiteral("--compress"),
-                     QStringLiteral("--default-character-set=utf8mb4"),
-                     QStringLiteral("prodej")};
-    if (!statement.isEmpty()) args << QStringLiteral("-e") << statement;
-    QElapsedTimer t;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    t.start();
-    p.start(QStringLiteral("mariadb"), args);
-    if (statement.isEmpty()) {
-        p.write(input);
-        p.closeWriteChannel();
-    }
-    p.waitForFinished(-1);
-    const double ms = msSince(t);
-    if (p.exitCode() != 0)
-        fprintf(stderr, "mariadb client failed: %s\n", p.readAllStandardError().constData());
-    return ms;
 }
 
 int itemCount(Db &db) {
@@ -373,11 +347,8 @@ int main(int argc, char **argv) {
     // as the program sets it (app/main.cpp): the time zone file is read once, not per date-time
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
-    const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
-    if (!port) {
-        fprintf(stderr, "PRIJEM_BENCH_PORT není nastaven (spusťte scripts/bench.sh)\n");
-        return 2;
-    }
+    const int port = bench::serverPort();
+    if (!port) return 2;
     QTemporaryDir dir;
     AppContext context(dir.path() + QLatin1Char('/'));
     Db &db = context.db();

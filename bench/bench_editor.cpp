@@ -64,11 +64,8 @@ void prepareCatalogue(Db &db) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
-    if (!port) {
-        fprintf(stderr, "PRIJEM_BENCH_PORT není nastaven (spusťte scripts/bench.sh)\n");
-        return 2;
-    }
+    const int port = bench::serverPort();
+    if (!port) return 2;
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("prodej.ini")));
     ini.open(QIODevice::WriteOnly);

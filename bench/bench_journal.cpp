@@ -20,6 +20,7 @@
 #include <cstdio>
 
 namespace {
+using bench::clientMs;
 using bench::median;
 // Waits for the first paint of the journal grid showing rows.
 class FirstPaint : public QObject {
@@ -37,28 +38,12 @@ private:
     QTableView *m_grid;
 };
 
-double clientMs(int port, const QString &statement) {
-    QElapsedTimer t;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    t.start();
-    p.start(QStringLiteral("mariadb"),
-            {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h127.0.0.1"),
-             QStringLiteral("-P%1").arg(port), QStringLiteral("-uroot"), QStringLiteral("--compress"),
-             QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("prodej"),
-             QStringLiteral("-e"), statement});
-    p.waitForFinished(-1);
-    return double(t.nsecsElapsed()) / 1e6;
-}
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
-    if (!port) {
-        fprintf(stderr, "PRIJEM_BENCH_PORT není nastaven (spusťte scripts/bench.sh)\n");
-        return 2;
-    }
+    const int port = bench::serverPort();
+    if (!port) return 2;
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("prodej.ini")));
     ini.open(QIODevice::WriteOnly);

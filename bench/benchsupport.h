@@ -1,13 +1,17 @@
 #pragma once
-// What the benchmarks share: the medians, the server of scripts/bench.sh, the first paint of a
-// grid, and the statements a save sent (read back from the statement log).
+// What the benchmarks share: the medians, the server of scripts/bench.sh, the mariadb client's
+// time for the same work, the first paint of a grid, and the statements a save sent (read back
+// from the statement log).
 
 #include "common/database.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QProcess>
 #include <QTableView>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -22,6 +26,41 @@ inline ConnectionSettings settings(int port) {
     s.host = QStringLiteral("127.0.0.1");
     s.port = port;
     return s;
+}
+
+// The port of the server scripts/bench.sh started (0 with a message when it is not set).
+inline int serverPort() {
+    const int port = qEnvironmentVariableIntValue("PRIJEM_BENCH_PORT");
+    if (!port) fprintf(stderr, "PRIJEM_BENCH_PORT není nastaven (spusťte scripts/bench.sh)\n");
+    return port;
+}
+
+// The mariadb client running a statement (or, with `statement` empty, the statements given on
+// stdin), its start and connection included; in milliseconds.
+inline double clientMs(int port, const QString &statement, const QByteArray &input = {}) {
+    QStringList args{QStringLiteral("--no-defaults"),
+                     QStringLiteral("--protocol=TCP"),
+                     QStringLiteral("-h127.0.0.1"),
+                     QStringLiteral("-P%1").arg(port),
+                     QStringLiteral("-uroot"),
+                     QStringLiteral("--compress"),
+                     QStringLiteral("--default-character-set=utf8mb4"),
+                     QStringLiteral("prodej")};
+    if (!statement.isEmpty()) args << QStringLiteral("-e") << statement;
+    QElapsedTimer t;
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    t.start();
+    p.start(QStringLiteral("mariadb"), args);
+    if (statement.isEmpty()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    p.waitForFinished(-1);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (p.exitCode() != 0)
+        fprintf(stderr, "mariadb client failed: %s\n", p.readAllStandardError().constData());
+    return ms;
 }
 
 // Waits for the first paint of a grid showing rows.

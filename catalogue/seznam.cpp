@@ -10,6 +10,7 @@
 #include "platform/busy.h"
 #include "platform/enterastab.h"
 #include "platform/fieldlimit.h"
+#include "platform/focusexit.h"
 #include "platform/formstate.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
@@ -399,13 +400,8 @@ void TFseznam::keyPressEvent(QKeyEvent *event) {
 }
 
 bool TFseznam::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::FocusOut || m_checking) return QDialog::eventFilter(watched, event);
-    const auto reason = static_cast<QFocusEvent *>(event)->reason();
-    QWidget *to = QApplication::focusWidget();
-    // only moves within this window count; a message box or another window taking over does not
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !to ||
-        to->window() != this)
-        return QDialog::eventFilter(watched, event);
+    QWidget *to = m_checking ? nullptr : focusMovedWithin(this, event);
+    if (!to) return QDialog::eventFilter(watched, event);
     m_checking = true;
     struct Done {
         bool &flag;

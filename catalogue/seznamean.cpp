@@ -4,6 +4,7 @@
 #include "platform/busy.h"
 #include "platform/enterastab.h"
 #include "platform/fieldlimit.h"
+#include "platform/focusexit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
 
@@ -159,13 +160,8 @@ void TFseznamEAN::ButtonOpravitClick() {
 }
 
 bool TFseznamEAN::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_ean || event->type() != QEvent::FocusOut || m_checking || !entering())
-        return QDialog::eventFilter(watched, event);
-    const auto reason = static_cast<QFocusEvent *>(event)->reason();
-    QWidget *to = QApplication::focusWidget();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !to ||
-        to->window() != this || to == m_back || to == m_ok)
-        return QDialog::eventFilter(watched, event);
+    QWidget *to = watched == m_ean && !m_checking && entering() ? focusMovedWithin(this, event) : nullptr;
+    if (!to || to == m_back || to == m_ok) return QDialog::eventFilter(watched, event);
     m_checking = true;
     guard([this] { suiEdit1Exit(); });
     m_checking = false;

@@ -10,6 +10,7 @@
 #include "platform/dateedit.h"
 #include "platform/enterastab.h"
 #include "platform/fieldlimit.h"
+#include "platform/focusexit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -393,12 +395,9 @@ void TFprijem::suiButton3Click() {
 void TFprijem::openCard(const QString &itemCode) {
     if (!m_cardWindow || !m_lineMode || !suiButton2->isEnabled()) return;
     m_lineKeys.setActive(false);
-    struct On {
-        TFprijem *w;
-        ~On() {
-            if (w->m_lineMode) w->m_lineKeys.setActive(true);
-        }
-    } on{this};
+    const auto keysBack = qScopeGuard([this] {
+        if (m_lineMode) m_lineKeys.setActive(true);
+    });
     m_cardWindow(this, itemCode);
     // a new or changed quick number counts on the next line
     m_doc->nactiRychlaCisla();
@@ -409,12 +408,9 @@ void TFprijem::openCard(const QString &itemCode) {
 void TFprijem::suitempButton3Click() {
     if (!m_itemPicker || !m_lineMode) return;
     m_lineKeys.setActive(false);
-    struct On {
-        TFprijem *w;
-        ~On() {
-            if (w->m_lineMode) w->m_lineKeys.setActive(true);
-        }
-    } on{this};
+    const auto keysBack = qScopeGuard([this] {
+        if (m_lineMode) m_lineKeys.setActive(true);
+    });
     if (const std::optional<QString> code = m_itemPicker->pick(m_ctx.recomputeStockFirst())) {
         // as if typed: leaving the entry field runs the lookup
         Edit1->setText(*code);
@@ -558,13 +554,8 @@ void TFprijem::refuse(const Refusal &r) {
 }
 
 bool TFprijem::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::FocusOut || m_checking) return QDialog::eventFilter(watched, event);
-    const auto reason = static_cast<QFocusEvent *>(event)->reason();
-    QWidget *to = QApplication::focusWidget();
-    // only moves within this window count; a message box or another window taking over does not
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !to ||
-        to->window() != this)
-        return QDialog::eventFilter(watched, event);
+    QWidget *to = m_checking ? nullptr : focusMovedWithin(this, event);
+    if (!to) return QDialog::eventFilter(watched, event);
     m_checking = true;
     struct Done {
         bool &flag;

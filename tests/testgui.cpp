@@ -1,11 +1,15 @@
 #include "testgui.h"
 
+#include "common/rowset.h"
+
 #include "testdb.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +98,26 @@ QWidget *childNamed(QWidget *parent, const QString &name) {
     auto *w = parent ? parent->findChild<QWidget *>(name) : nullptr;
     if (!w) QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);
     return w;
+}
+
+void click(QWidget *parent, const QString &name) {
+    auto *b = child<QPushButton>(parent, name);
+    QVERIFY2(b, qPrintable(name));
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList column(const RecordModel &model, const QString &field) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.value(r, field).toString();
+    return out;
+}
+
+QString pdfText(const QString &pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace testgui

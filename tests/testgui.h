@@ -11,6 +11,7 @@
 #include <source_location>
 
 class QDialog;
+class RecordModel;
 class QWidget;
 
 namespace testgui {
@@ -54,6 +55,13 @@ whenModal(std::function<bool(QDialog *)> matches, std::function<void(QDialog *)>
 [[nodiscard]] std::unique_ptr<ModalExpectation>
 whenDialog(const QString &objectName, std::function<void(QDialog *)> body,
            std::source_location where = std::source_location::current());
+
+// Clicks the push button of this object name; the test fails when it is missing.
+void click(QWidget *parent, const QString &name);
+// The values of one field of a list, top to bottom.
+QStringList column(const RecordModel &model, const QString &field);
+// The text of a PDF as pdftotext -layout gives it.
+QString pdfText(const QString &pdf);
 
 // Types text key by key, Czech letters included.
 void typeText(QWidget *w, const QString &text);

@@ -28,6 +28,16 @@ class TestItemCard : public QObject {
     QTemporaryDir dir;
 
     QString script() const { return dir.filePath(QStringLiteral("a.txt")); }
+    // A new card (empty code) or the correction of the item of centre 777 with this code.
+    void start(ItemCard &c, const QString &correct) {
+        if (correct.isEmpty()) {
+            c.startNew();
+            return;
+        }
+        c.startCorrect(db.scalar(QStringLiteral("select id from seznam where stredisko='777' and jkpov=") +
+                                 quoted(correct))
+                           .toLongLong());
+    }
     int count(const QString &where) {
         return db.scalar(QStringLiteral("select count(*) from seznam where ") + where).toInt();
     }
@@ -124,13 +134,7 @@ private slots:
         QFETCH(QString, fofr);
         QFETCH(QString, message);
         ItemCard c(db, kWs, QStringLiteral("777"), {});
-        if (correct.isEmpty())
-            c.startNew();
-        else
-            c.startCorrect(
-                db.scalar(QStringLiteral("select id from seznam where stredisko='777' and jkpov=") +
-                          quoted(correct))
-                    .toLongLong());
+        start(c, correct);
         QCOMPARE(c.checkFofr(fofr).value_or(QString()), message);
     }
 
@@ -178,13 +182,7 @@ private slots:
         QFETCH(QString, normalised);
         QFETCH(QString, message);
         ItemCard c(db, kWs, QStringLiteral("777"), {});
-        if (correct.isEmpty())
-            c.startNew();
-        else
-            c.startCorrect(
-                db.scalar(QStringLiteral("select id from seznam where stredisko='777' and jkpov=") +
-                          quoted(correct))
-                    .toLongLong());
+        start(c, correct);
         const ItemCard::EanCheck r = c.checkEan(typed);
         QCOMPARE(r.normalised, normalised);
         QCOMPARE(r.refusal.value_or(QString()), message);

@@ -19,31 +19,17 @@
 #include <QtTest>
 
 using testgui::child;
+using testgui::click;
+using testgui::column;
+using testgui::pdfText;
 using testgui::whenDialog;
 
 namespace {
-void click(QWidget *w, const QString &name) {
-    auto *b = child<QPushButton>(w, name);
-    QVERIFY2(b, qPrintable(name));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 void setText(QWidget *w, const QString &name, const QString &text) {
     auto *e = child<QLineEdit>(w, name);
     e->setFocus();
     e->selectAll();
     testgui::typeText(e, text);
-}
-QStringList column(const RecordModel &m, const QString &field) {
-    QStringList out;
-    for (int r = 0; r < m.rowCount(); ++r)
-        out << m.value(r, field).toString();
-    return out;
-}
-QString pdfText(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace
 

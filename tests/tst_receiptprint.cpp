@@ -19,6 +19,7 @@
 
 using testdb::Receipt;
 
+using testgui::pdfText;
 namespace {
 // Deals with the next modal window, whatever it is; records its object name.
 class ModalWatcher : public QObject {
@@ -44,13 +45,6 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
-
-QString pdfText(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 void copyTemplates(const QString &folder) {
     QDir().mkpath(folder + QStringLiteral("fr3"));

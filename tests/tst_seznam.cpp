@@ -23,6 +23,9 @@
 
 using testdb::Item;
 using testgui::child;
+using testgui::click;
+using testgui::column;
+using testgui::pdfText;
 using testgui::whenDialog;
 
 namespace {
@@ -32,29 +35,12 @@ QWidget *focused() {
 void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(focused(), k, m);
 }
-void click(QWidget *w, const QString &name) {
-    auto *b = child<QPushButton>(w, name);
-    QVERIFY2(b, qPrintable(name));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 // Puts the focus into the field, replaces its text by typing, and leaves it with Tab.
 void typeInto(QLineEdit *e, const QString &text, Qt::Key leave = Qt::Key_Tab) {
     e->setFocus();
     e->selectAll();
     testgui::typeText(e, text);
     if (leave != Qt::Key_unknown) QTest::keyClick(e, leave);
-}
-QStringList column(const RecordModel &m, const QString &field) {
-    QStringList out;
-    for (int r = 0; r < m.rowCount(); ++r)
-        out << m.value(r, field).toString();
-    return out;
-}
-QString pdfText(const QString &pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace
 
