@@ -1,0 +1,314 @@
+#include "reports/stock.h"
+
+#include "common/helpers.h"
+
+namespace {
+struct Column {
+    const char *name;
+    const char *type;
+    const char *def; // nullptr: no default
+};
+
+// The scratch layouts; the document number holds the 10-digit numbers of three-digit centres.
+const Column kMovements[] = {{"CISLODOKLA", "BIGINT", "0"},
+                             {"STREDISKO", "VARCHAR(10)", ""},
+                             {"DATUM", "DATE", nullptr},
+                             {"JKPOV", "VARCHAR(20)", ""},
+                             {"NAZEV", "VARCHAR(40)", ""},
+                             {"MJ", "CHAR(3)", ""},
+                             {"SKUPINA", "VARCHAR(10)", ""},
+                             {"POVAHA", "CHAR(1)", ""},
+                             {"POC", "DECIMAL(12,4)", "0.0000"},
+                             {"POCNC", "DECIMAL(12,2)", "0.00"},
+                             {"POCVO", "DECIMAL(12,2)", "0.00"},
+                             {"PRI", "DECIMAL(12,4)", "0.0000"},
+                             {"PRINC", "DECIMAL(12,2)", "0.00"},
+                             {"VYD", "DECIMAL(12,4)", "0.0000"},
+                             {"VYDNC", "DECIMAL(12,2)", "0.00"},
+                             {"VYDVO", "DECIMAL(12,2)", "0.00"},
+                             {"ZUS", "DECIMAL(12,4)", "0.0000"},
+                             {"ZUSNC", "DECIMAL(12,2)", "0.00"},
+                             {"MNOZ", "DECIMAL(12,4)", "0.0000"},
+                             {"NC", "DECIMAL(12,2)", "0.00"},
+                             {"CENAR", "DECIMAL(12,2)", "0.00"},
+                             {"POLOZKA", "CHAR(20)", ""},
+                             {"ZUSTATEK", "DECIMAL(12,4)", "0.0000"}};
+const char *const kTotals[] = {"CISLODOKLA", "STREDISKO", "JKPOV", "NAZEV", "MJ",     "SKUPINA", "POVAHA",
+                               "NC",         "POC",       "POCNC", "PRI",   "PRINC",  "VYD",     "VYDNC",
+                               "ZUS",        "ZUSNC",     "MNOZ",  "CENAR", "POLOZKA"};
+
+QString columnLine(const Column &c, bool last) {
+    QString line = QStringLiteral("\t`%1` %2 NOT NULL").arg(QLatin1String(c.name), QLatin1String(c.type));
+    if (c.def) line += QStringLiteral(" DEFAULT \"%1\"").arg(QLatin1String(c.def));
+    return last ? line : line + QLatin1Char(',');
+}
+
+SqlText createTable(const QString &name, const QList<Column> &columns) {
+    SqlText s{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (")};
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        s << columnLine(columns[i], i + 1 == columns.size());
+    s << QStringLiteral(") ENGINE=MyISAM DEFAULT CHARSET=cp1250");
+    return s;
+}
+
+QString date(const QDate &d) {
+    return quoted(DateToSqlText(d));
+}
+// The range's last day as a whole day: the till lines carry a time of day.
+QString dayAfter(const QDate &d) {
+    return quoted(DateToSqlText(d.addDays(1)));
+}
+} // namespace
+
+StockReport::StockReport(Db &db, const QString &workstation) : m_db(db), m_ws(workstation) {}
+
+QString StockReport::table(int n) const {
+    return QStringLiteral("tmp") + m_ws + QStringLiteral("sest") + QString::number(n);
+}
+
+SqlText StockReport::createMovements() const {
+    return createTable(table(1), QList<Column>(std::begin(kMovements), std::end(kMovements)));
+}
+
+SqlText StockReport::createTotals() const {
+    QList<Column> columns;
+    for (const char *name : kTotals)
+        for (const Column &c : kMovements)
+            if (qstrcmp(c.name, name) == 0) columns << c;
+    return createTable(table(2), columns);
+}
+
+QList<StockReport::Step> StockReport::chain(const Params &p) const {
+    QList<Step> steps{{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + table(1)}, 15}};
+    steps += p.type == Type::Check ? checkChain(p) : movementChain(p);
+    return steps;
+}
+
+QList<StockReport::Step> StockReport::checkChain(const Params &) const {
+    const QString t1 = table(1);
+    QList<Step> s;
+    s << Step{SqlText{QStringLiteral("call seznam_stav()")}, 10};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QLatin1Char(' '),
+                      QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam")},
+              20};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" SET MNOZ=0")}, 30};
+    s << Step{SqlText{QStringLiteral("drop temporary table if exists aa1;")}, 35};
+    s << Step{SqlText{QStringLiteral("drop temporary table if exists aa2;")}, 40};
+    s << Step{SqlText{QStringLiteral("drop temporary table if exists aa3;")}, 45};
+    s << Step{SqlText{QStringLiteral(
+                  "create TEMPORARY  table aa1 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from prirad "
+                  "group by STREDISKO,JKPOV;")},
+              55};
+    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa1` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 60};
+    s << Step{SqlText{QStringLiteral(
+                  "create TEMPORARY table aa2 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from dlrad "
+                  "group by STREDISKO,JKPOV;")},
+              65};
+    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa2` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 70};
+    s << Step{
+        SqlText{QStringLiteral("create TEMPORARY table aa3 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from "
+                               "uctenkynakl group by STREDISKO,JKPOV;")},
+        75};
+    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa3` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 80};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 +
+                      QStringLiteral(
+                          " s, aa1 p SET s.MNOZ=p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
+              85};
+    s << Step{
+        SqlText{QStringLiteral("UPDATE ") + t1 +
+                QStringLiteral(
+                    " s, aa2 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
+        90};
+    s << Step{
+        SqlText{QStringLiteral("UPDATE ") + t1 +
+                QStringLiteral(
+                    " s, aa3 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
+        95};
+    return s;
+}
+
+QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
+    const QString t1 = table(1), t2 = table(2);
+    const QString from = date(p.from), to = dayAfter(p.to);
+    const QString jkp = p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
+    QList<Step> s;
+    s << Step{createMovements(), 20};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 25};
+    s << Step{createTotals(), 30};
+
+    // receipts: before the range the opening balance, within it the receipts
+    auto receipts = [&](const QString &columns, bool opening) {
+        SqlText q{QStringLiteral("INSERT INTO ") + t1, columns,
+                  QStringLiteral(
+                      "select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR"),
+                  QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")};
+        if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
+        if (opening) {
+            q << QStringLiteral(" and p.datum<") + from;
+        } else {
+            q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
+        }
+        if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+        return q;
+    };
+    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"), true), 35};
+    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"), false),
+              40};
+
+    // till sales: before the range against the opening balance, within it the issues
+    auto tills = [&](bool opening) {
+        SqlText q{QStringLiteral("INSERT INTO ") + t1};
+        if (opening) {
+            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
+              << QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,-MNOZ,NC,-CENAR,-VOCASEK")
+              << QStringLiteral(" from uctenkynakl") << QStringLiteral(" where datum<") + from;
+        } else {
+            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)")
+              << QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK")
+              << QStringLiteral(" from uctenkynakl") << QStringLiteral(" where datum>=") + from
+              << QStringLiteral(" and datum<") + to;
+        }
+        if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
+        if (!jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + jkp;
+        return q;
+    };
+    s << Step{tills(true), 45};
+    s << Step{tills(false), 50};
+
+    // delivery notes, the same way
+    auto deliveries = [&](bool opening) {
+        SqlText q{QStringLiteral("INSERT INTO ") + t1};
+        if (opening)
+            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
+              << QStringLiteral("select "
+                                "p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,-r.MNOZ,r.NC,-r.CENAR,"
+                                "-r.VOCASEK");
+        else
+            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)")
+              << QStringLiteral(
+                     "select "
+                     "p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR,r.VOCASEK");
+        q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
+        if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
+        if (opening)
+            q << QStringLiteral(" and p.datum<") + from;
+        else
+            q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
+        if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+        return q;
+    };
+    s << Step{deliveries(true), 55};
+    s << Step{deliveries(false), 60};
+
+    s << Step{
+        SqlText{QStringLiteral("UPDATE ") + t1, QStringLiteral(" SET POCNC=POCNC+POCVO,VYDNC=VYDNC+VYDVO;")},
+        62};
+    s << Step{SqlText{QStringLiteral("INSERT INTO ") + t2,
+                      QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
+                      QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
+                      QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
+                      QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"),
+                      QStringLiteral(" from ") + t1 +
+                          QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
+              65};
+    s << Step{SqlText{QStringLiteral("DELETE from ") + t2,
+                      QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
+                      QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
+              70};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + t2,
+                      QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")},
+              75};
+    s << Step{SqlText{}, 80};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
+                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
+                      QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")},
+              85};
+    s << Step{SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
+                      QStringLiteral(" where POVAHA=\"P\"")},
+              87};
+
+    if (p.type == Type::Inventory) {
+        s << Step{SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")},
+                  90};
+        s << Step{SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")},
+                  95};
+    } else if (p.type == Type::Cards) {
+        const QString t3 = table(3), t4 = table(4);
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t3}, 87};
+        s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3,
+                          QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                          QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + t2,
+                          QStringLiteral(" group by STREDISKO, JKPOV")},
+                  80};
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80};
+        SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
+                      QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                      QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+        if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
+        if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
+        if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
+        s << Step{cards, 90};
+        s << Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90};
+        s << Step{
+            SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" se, ") + t3 + QStringLiteral(" st"),
+                    QStringLiteral(" SET se.MNOZ=st.ZUS"),
+                    QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
+            95};
+    }
+    return s;
+}
+
+SqlText StockReport::resultStatement(const Params &p) const {
+    if (p.type == Type::Check) {
+        SqlText s{QStringLiteral("SELECT * from ") + table(1) +
+                  QStringLiteral(" where (mnoz<>zustatek or zustatek<>stav)")};
+        if (!p.centre.isEmpty()) s << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
+        s << QStringLiteral(" order by stredisko,jkpov;");
+        return s;
+    }
+    if (p.type == Type::Cards) {
+        return SqlText{QStringLiteral("select * from ") + table(4),
+                       p.alphabetical ? QStringLiteral(" order by stredisko,skupina,nazev,jkpov")
+                                      : QStringLiteral("order by stredisko,skupina,jkpov")};
+    }
+    SqlText s{QStringLiteral("select * from ") + table(2)};
+    if (!p.group.isEmpty()) s << QStringLiteral(" where skupina = ") + quoted(p.group);
+    if (p.groupTotals)
+        s << (p.alphabetical ? QStringLiteral(" order by stredisko,skupina,nazev,jkpov")
+                             : QStringLiteral("order by stredisko,skupina, jkpov"));
+    else if (p.alphabetical)
+        s << QStringLiteral(" order by stredisko,nazev,jkpov");
+    else
+        s << (p.type == Type::Turnover ? QStringLiteral(" order by stredisko,jkpov")
+                                       : QStringLiteral("order by stredisko,jkpov"));
+    return s;
+}
+
+QString StockReport::templateName(const Params &p) {
+    switch (p.type) {
+    case Type::Turnover:
+        return p.groupTotals ? QStringLiteral("\\fr3\\sest12.fr3") : QStringLiteral("\\fr3\\sest11.fr3");
+    case Type::Inventory:
+        return p.groupTotals ? QStringLiteral("\\fr3\\sest21.fr3") : QStringLiteral("\\fr3\\sest2.fr3");
+    case Type::Cards:
+        return QStringLiteral("\\fr3\\sestsez1.fr3");
+    case Type::Check:
+        return QStringLiteral("\\fr3\\sestkon2.fr3");
+    }
+    return {};
+}
+
+RowSet StockReport::run(const Params &p, const std::function<void(int)> &progress) {
+    for (const Step &step : chain(p)) {
+        if (!step.statement.isEmpty()) m_db.exec(step.statement);
+        if (progress) progress(step.progress);
+    }
+    RowSet result = m_db.select(resultStatement(p));
+    if (progress) progress(100);
+    return result;
+}
+
+void StockReport::drop() {
+    for (int n = 1; n <= 4; ++n)
+        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(n));
+}

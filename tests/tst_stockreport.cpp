@@ -1,0 +1,304 @@
+// The stock report's chains against the database: the worked example, the bounds of the range
+// (a till sale late on the last day included), the average price, work items, items outside
+// the catalogue, the card list, the check of the recorded balances, and values that SQL text
+// would misread.
+#include "common/helpers.h"
+#include "common/vocabulary.h"
+#include "reports/stock.h"
+#include "testdb.h"
+
+#include <QtTest>
+
+using testdb::Item;
+using Type = StockReport::Type;
+
+namespace {
+const QDate kFrom(2026, 3, 1), kTo(2026, 3, 31);
+
+StockReport::Params params(Type type, const QString &centre = QStringLiteral("777")) {
+    StockReport::Params p;
+    p.from = kFrom;
+    p.to = kTo;
+    p.centre = centre;
+    p.type = type;
+    return p;
+}
+} // namespace
+
+class TestStockReport : public QObject {
+    Q_OBJECT
+    Db db{QStringLiteral("stock")};
+    qint64 m_number = 2157770000;
+
+    // One receipt of one line.
+    void receipt(const QDate &day, const QString &jkpov, double mnoz, double nc,
+                 const QString &centre = QStringLiteral("777")) {
+        ++m_number;
+        testdb::insertReceipt(db, {.cislo = m_number, .stredisko = centre, .datum = day});
+        testdb::insertLine(db, m_number, jkpov, mnoz, nc, centre);
+    }
+    void tillSale(const QDateTime &when, const QString &jkpov, double mnoz, double nc,
+                  const QString &centre = QStringLiteral("777")) {
+        db.exec(QStringLiteral(
+                    "INSERT INTO uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, NAZEV, MJ, MNOZ, NC, "
+                    "CENAR, VOCASEK) VALUES (1, %1, %2, %3, %4, 'ks', %5, %6, %7, 0)")
+                    .arg(quoted(centre), quoted(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                         quoted(jkpov), quoted(QStringLiteral("Zboží ") + jkpov), sqlNumber(mnoz),
+                         sqlNumber(nc), sqlNumber(mnoz * nc)));
+    }
+    void delivery(const QDate &day, const QString &jkpov, double mnoz, double nc, double extra = 0,
+                  const QString &centre = QStringLiteral("777")) {
+        ++m_number;
+        db.exec(QStringLiteral("INSERT INTO dl (CISLODOKLA, STREDISKO, DATUM) VALUES (%1, %2, %3)")
+                    .arg(m_number)
+                    .arg(quoted(centre), quoted(DateToSqlText(day))));
+        db.exec(QStringLiteral(
+                    "INSERT INTO dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, VOCASEK) "
+                    "VALUES (%1, %2, %3, %4, 'ks', %5, %6, %7, %8)")
+                    .arg(m_number)
+                    .arg(quoted(centre), quoted(jkpov), quoted(QStringLiteral("Zboží ") + jkpov),
+                         sqlNumber(mnoz), sqlNumber(nc), sqlNumber(mnoz * nc), sqlNumber(extra)));
+    }
+    // The result's row of an item, by the columns asked for.
+    QStringList row(const RowSet &rs, const QString &jkpov, const QStringList &columns) {
+        for (int r = 0; r < rs.rowCount(); ++r)
+            if (rs.value(r, col::JKPOV).toString() == jkpov) {
+                QStringList out;
+                for (const QString &c : columns) {
+                    const QVariant v = rs.value(r, c);
+                    out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+                }
+                return out;
+            }
+        return {};
+    }
+
+private slots:
+    void initTestCase() { db.open(testdb::settings()); }
+    void init() {
+        testdb::clean(db);
+        m_number = 2157770000;
+    }
+    void cleanupTestCase() { StockReport(db, QStringLiteral("41")).drop(); }
+
+    // 10 received, 3 sold and 2 delivered before the range, 5 received and 4 sold within it.
+    void workedExample() {
+        testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko"});
+        receipt(QDate(2026, 1, 10), "A1000", 10, 10);
+        tillSale(QDateTime(QDate(2026, 2, 1), QTime(10, 0)), "A1000", 3, 10);
+        delivery(QDate(2026, 2, 2), "A1000", 2, 10, 0.5);
+        receipt(QDate(2026, 3, 5), "A1000", 5, 12);
+        tillSale(QDateTime(QDate(2026, 3, 6), QTime(9, 0)), "A1000", 4, 11);
+        StockReport report(db, QStringLiteral("41"));
+        std::vector<int> positions;
+        const RowSet rs = report.run(params(Type::Turnover), [&](int p) { positions.push_back(p); });
+        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(row(rs, "A1000", {"STREDISKO", "NAZEV", "POC", "PRI", "VYD", "ZUS"}),
+                 (QStringList{"777", "Mléko", "5", "5", "4", "6"}));
+        // values: 100 - 30 - (20 + 0.5) opening, 60 in, 44 out
+        QCOMPARE(row(rs, "A1000", {"POCNC", "PRINC", "VYDNC", "ZUSNC"}),
+                 (QStringList{"49.5", "60", "44", "65.5"}));
+        QCOMPARE(positions.front(), 15);
+        QCOMPARE(positions.back(), 100);
+        QVERIFY(std::is_sorted(positions.begin() + 1, positions.begin() + 18));
+        // the receipt numbers of a three-digit centre are kept whole
+        QCOMPARE(db.scalar(QStringLiteral("select max(CISLODOKLA) from tmp41sest1")).toLongLong(), m_number);
+    }
+
+    // The bounds: the first and the last day belong to the range, a sale late on the last day too.
+    void rangeBounds_data() {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("where"); // POC, VYD or none
+        QTest::newRow("day before") << QDateTime(QDate(2026, 2, 28), QTime(23, 59)) << "POC";
+        QTest::newRow("first day") << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << "VYD";
+        QTest::newRow("last day 16:30") << QDateTime(QDate(2026, 3, 31), QTime(16, 30)) << "VYD";
+        QTest::newRow("last day 23:59:59") << QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)) << "VYD";
+        QTest::newRow("day after") << QDateTime(QDate(2026, 4, 1), QTime(0, 0)) << "none";
+    }
+    void rangeBounds() {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, where);
+        testdb::insertItem(db, Item{.jkpov = "A1000"});
+        receipt(QDate(2026, 1, 1), "A1000", 100, 1);
+        tillSale(when, "A1000", 7, 1);
+        const RowSet rs = StockReport(db, QStringLiteral("41")).run(params(Type::Turnover));
+        const QStringList got = row(rs, "A1000", {"POC", "VYD"});
+        if (where == QLatin1String("POC"))
+            QCOMPARE(got, (QStringList{"93", "0"}));
+        else if (where == QLatin1String("VYD"))
+            QCOMPARE(got, (QStringList{"100", "7"}));
+        else
+            QCOMPARE(got, (QStringList{"100", "0"}));
+        // the same day's receipt is in the range as well
+        receipt(kTo, "A1000", 1, 1);
+        const RowSet again = StockReport(db, QStringLiteral("41")).run(params(Type::Turnover));
+        QCOMPARE(row(again, "A1000", {"PRI"}), QStringList{"1"});
+    }
+
+    // The edge cases of the lists, each as a fixture and what the report gives.
+    void listings() {
+        testdb::insertItem(db, Item{.jkpov = "INV1", .nazev = "Sýr"});
+        testdb::insertItem(db, Item{.jkpov = "WORK1", .nazev = "Práce", .povaha = "P"});
+        testdb::insertItem(db, Item{.jkpov = "OLD1", .nazev = "Staré"});
+        testdb::insertItem(db, Item{.jkpov = "ZERO1", .nazev = "Nula"});
+        db.exec(QStringLiteral("update seznam set SKUPINA='S''1' where JKPOV in ('INV1','OLD1')"));
+        receipt(QDate(2026, 3, 2), "INV1", 3, 10.0 / 3); // ZUS 3, ZUSNC 10.00
+        receipt(QDate(2026, 3, 2), "WORK1", 1, 50);
+        receipt(QDate(2025, 5, 1), "OLD1", 4, 2);
+        receipt(QDate(2026, 3, 3), "OUT1", 2, 5); // not in the catalogue
+        receipt(QDate(2026, 3, 3), "ZERO1", 1, 5);
+        tillSale(QDateTime(QDate(2026, 3, 4), QTime(8, 0)), "ZERO1", 1, 4); // 0 left, 1,00 value left
+
+        const RowSet turnover = StockReport(db, QStringLiteral("41")).run(params(Type::Turnover));
+        QCOMPARE(row(turnover, "OLD1", {"POC", "PRI", "VYD", "ZUS", "SKUPINA"}),
+                 (QStringList{"4", "0", "0", "4", "S'1"}));
+        QCOMPARE(row(turnover, "OUT1", {"NAZEV", "SKUPINA", "ZUS"}), (QStringList{"Zboží OUT1", "", "2"}));
+        QVERIFY(row(turnover, "WORK1", {"ZUS"}).isEmpty());
+
+        const RowSet inventory = StockReport(db, QStringLiteral("41")).run(params(Type::Inventory));
+        QCOMPARE(row(inventory, "INV1", {"ZUS", "ZUSNC", "NC"}), (QStringList{"3", "10", "3.33"}));
+        QCOMPARE(row(inventory, "ZERO1", {"ZUS", "ZUSNC"}), (QStringList{"0", "1"}));
+        QVERIFY(row(inventory, "WORK1", {"ZUS"}).isEmpty());
+
+        // a group with a quote: the catalogue's group, items outside the catalogue excluded
+        StockReport::Params grouped = params(Type::Inventory);
+        grouped.group = QStringLiteral("S'1");
+        grouped.groupTotals = true;
+        const RowSet byGroup = StockReport(db, QStringLiteral("41")).run(grouped);
+        QStringList codes;
+        for (int r = 0; r < byGroup.rowCount(); ++r)
+            codes << byGroup.value(r, col::JKPOV).toString();
+        QCOMPARE(codes, (QStringList{"INV1", "OLD1"}));
+        QCOMPARE(StockReport::templateName(grouped), QStringLiteral("\\fr3\\sest21.fr3"));
+
+        // the card list: every active row, the work item with 0, nothing outside the catalogue
+        const RowSet cards = StockReport(db, QStringLiteral("41")).run(params(Type::Cards));
+        QCOMPARE(cards.rowCount(), 4);
+        QCOMPARE(row(cards, "WORK1", {"MNOZ"}), QStringList{"0"});
+        QCOMPARE(row(cards, "OLD1", {"MNOZ"}), QStringList{"4"});
+        QVERIFY(row(cards, "OUT1", {"MNOZ"}).isEmpty());
+    }
+
+    // The item code text matches anywhere and literally.
+    void itemCodeText_data() {
+        QTest::addColumn<QString>("jkp");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("12 anywhere") << "12" << QStringList{"120", "A123"};
+        QTest::newRow("a percent sign") << "5%" << QStringList{"5%OFF"};
+        QTest::newRow("an underscore") << "B_1" << QStringList{"B_1"};
+        QTest::newRow("a quote and a backslash") << "O'\\" << QStringList{"O'\\X"};
+        QTest::newRow("none") << "" << QStringList{"120", "5%OFF", "5XOFF", "A123", "B_1", "BX1", "O'\\X"};
+    }
+    void itemCodeText() {
+        QFETCH(QString, jkp);
+        QFETCH(QStringList, found);
+        found.sort();
+        for (const char *code : {"A123", "120", "5%OFF", "5XOFF", "B_1", "BX1", "O'\\X"})
+            receipt(QDate(2026, 3, 2), QString::fromUtf8(code), 1, 1);
+        StockReport::Params p = params(Type::Turnover);
+        p.jkp = jkp;
+        const RowSet rs = StockReport(db, QStringLiteral("41")).run(p);
+        QStringList codes;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            codes << rs.value(r, col::JKPOV).toString();
+        codes.sort(); // the server's collation orders them its own way
+        QCOMPARE(codes, found);
+    }
+
+    // Every centre when none is given, ordered by centre first; "Datum od" after "Datum do".
+    void centresAndReversedRange() {
+        receipt(QDate(2026, 3, 2), "A1", 1, 1, "101");
+        receipt(QDate(2026, 3, 2), "A1", 2, 1, "777");
+        StockReport::Params p = params(Type::Turnover, QString());
+        RowSet rs = StockReport(db, QStringLiteral("41")).run(p);
+        QCOMPARE(rs.rowCount(), 2);
+        QCOMPARE(rs.value(0, col::STREDISKO).toString(), QStringLiteral("101"));
+        QCOMPARE(rs.value(1, col::STREDISKO).toString(), QStringLiteral("777"));
+        p.from = QDate(2026, 4, 1);
+        p.to = QDate(2026, 3, 1);
+        rs = StockReport(db, QStringLiteral("41")).run(p);
+        QCOMPARE(rs.rowCount(), 2);
+        QCOMPARE(rs.value(1, QStringLiteral("POC")).toDouble(), 2.0); // before "Datum od"
+        QCOMPARE(rs.value(1, QStringLiteral("PRI")).toDouble(), 0.0);
+    }
+
+    // Two active rows of one item at one centre: the card list stops with the server's text.
+    void duplicateCatalogueRows() {
+        testdb::insertItem(db, Item{.jkpov = "DUP1"});
+        testdb::insertItem(db, Item{.jkpov = "DUP1"});
+        QVERIFY_THROWS_EXCEPTION(DbError, StockReport(db, QStringLiteral("41")).run(params(Type::Cards)));
+        QVERIFY(!db.inTransaction());
+        // the next run starts afresh
+        db.exec(QStringLiteral("delete from seznam where JKPOV='DUP1' limit 1"));
+        QCOMPARE(StockReport(db, QStringLiteral("41")).run(params(Type::Cards)).rowCount(), 1);
+    }
+
+    // "Kontrola": rows whose balance disagrees with all movements or with the stock state.
+    void check() {
+        testdb::insertItem(db, Item{.jkpov = "OK1", .zustatek = 3});
+        testdb::insertItem(db, Item{.jkpov = "BAD1", .zustatek = 9});
+        testdb::insertItem(db, Item{.jkpov = "BAD2", .stredisko = "101", .zustatek = 1});
+        receipt(QDate(2020, 1, 1), "OK1", 5, 1);
+        tillSale(QDateTime(QDate(2021, 1, 1), QTime(12, 0)), "OK1", 2, 1);
+        receipt(QDate(2020, 1, 1), "BAD1", 5, 1);
+        receipt(QDate(2020, 1, 1), "BAD2", 2, 1, "101"); // a card issued from without a sale recorded
+        db.exec(QStringLiteral("update prirad set ZUSTATEK = 1 where JKPOV='BAD2'"));
+        db.exec(QStringLiteral("update prirad set ZUSTATEK = 3 where JKPOV='OK1'"));
+        db.exec(QStringLiteral("update prirad set ZUSTATEK = 9 where JKPOV='BAD1'"));
+        StockReport::Params p = params(Type::Check, QString());
+        RowSet rs = StockReport(db, QStringLiteral("41")).run(p);
+        QStringList codes;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            codes << rs.value(r, col::STREDISKO).toString() + QLatin1Char('/') +
+                         rs.value(r, col::JKPOV).toString();
+        QCOMPARE(codes, (QStringList{"101/BAD2", "777/BAD1"}));
+        QCOMPARE(row(rs, "BAD1", {"MNOZ", "ZUSTATEK"}), (QStringList{"5", "9"}));
+        p.centre = QStringLiteral("777");
+        rs = StockReport(db, QStringLiteral("41")).run(p);
+        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(StockReport::templateName(p), QStringLiteral("\\fr3\\sestkon2.fr3"));
+        // without the stored procedure the run stops at its first step with the server's text
+        db.exec(QStringLiteral("RENAME TABLE seznam TO seznam_x"));
+        const auto back = qScopeGuard([&] { db.exec(QStringLiteral("RENAME TABLE seznam_x TO seznam")); });
+        QVERIFY_THROWS_EXCEPTION(DbError, StockReport(db, QStringLiteral("41")).run(p));
+    }
+
+    void templatesAndOrders_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("obrat") << 0 << false << false << "\\fr3\\sest11.fr3"
+                               << " order by stredisko,jkpov";
+        QTest::newRow("obrat abecedně") << 0 << false << true << "\\fr3\\sest11.fr3"
+                                        << " order by stredisko,nazev,jkpov";
+        QTest::newRow("obrat skupiny") << 0 << true << false << "\\fr3\\sest12.fr3"
+                                       << "order by stredisko,skupina, jkpov";
+        QTest::newRow("obrat skupiny abecedně") << 0 << true << true << "\\fr3\\sest12.fr3"
+                                                << " order by stredisko,skupina,nazev,jkpov";
+        QTest::newRow("inventura") << 1 << false << false << "\\fr3\\sest2.fr3"
+                                   << "order by stredisko,jkpov";
+        QTest::newRow("inventura skupiny") << 1 << true << true << "\\fr3\\sest21.fr3"
+                                           << " order by stredisko,skupina,nazev,jkpov";
+        QTest::newRow("karty") << 2 << false << false << "\\fr3\\sestsez1.fr3"
+                               << "order by stredisko,skupina,jkpov";
+        QTest::newRow("karty abecedně") << 2 << false << true << "\\fr3\\sestsez1.fr3"
+                                        << " order by stredisko,skupina,nazev,jkpov";
+    }
+    void templatesAndOrders() {
+        QFETCH(int, type);
+        QFETCH(bool, groups);
+        QFETCH(bool, alpha);
+        QFETCH(QString, templ);
+        QFETCH(QString, order);
+        StockReport::Params p = params(Type(type));
+        p.groupTotals = groups;
+        p.alphabetical = alpha;
+        QCOMPARE(StockReport::templateName(p), templ);
+        QCOMPARE(StockReport(db, QStringLiteral("41")).resultStatement(p).lines().last(), order);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockReport)
+#include "tst_stockreport.moc"
