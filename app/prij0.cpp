@@ -14,6 +14,7 @@
 #include "platform/gridview.h"
 #include "platform/guard.h"
 #include "platform/report/output.h"
+#include "reports/sest1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +70,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setOpener(Opens::Strediska, [this] { TFstredi::showWindow(this, m_ctx); });
     setOpener(Opens::Zakarty, [this] { TFzakakarty::showWindow(this, m_ctx); });
     setOpener(Opens::Seznam, [this] { TFseznam::showWindow(this, m_ctx, CatalogueMode::Browse); });
+    setOpener(Opens::Sklad, [this] { TFsest1::showWindow(this, m_ctx); });
 }
 
 TForm1::~TForm1() {

@@ -1,0 +1,175 @@
+#include "reports/reportwindow.h"
+
+#include "common/config.h"
+#include "common/helpers.h"
+#include "common/numfmt.h"
+#include "platform/busy.h"
+#include "platform/dateedit.h"
+#include "platform/enterastab.h"
+#include "platform/formstate.h"
+#include "platform/guard.h"
+#include "platform/report/output.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kText = QStringLiteral("Text");
+}
+
+ReportWindow::ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title)
+    : QDialog(owner), m_ctx(context) {
+    setObjectName(name);
+    setWindowTitle(title);
+    m_form = new QFormLayout;
+    new EnterAsTab(this);
+}
+
+bool ReportWindow::guard(const std::function<void()> &handler) {
+    return guarded(this, &m_ctx.db(), handler);
+}
+
+void ReportWindow::addDates() {
+    m_from = new DateEdit(this);
+    m_from->setObjectName(QStringLiteral("DateEdit1"));
+    m_from->setAccessibleName(QStringLiteral("Datum od"));
+    m_to = new DateEdit(this);
+    m_to->setObjectName(QStringLiteral("DateEdit2"));
+    m_to->setAccessibleName(QStringLiteral("Datum do"));
+    m_from->setDate(QDate::currentDate());
+    m_to->setDate(QDate::currentDate());
+    m_form->addRow(QStringLiteral("Datum od"), m_from);
+    m_form->addRow(QStringLiteral("Datum do"), m_to);
+}
+
+QLineEdit *ReportWindow::addTextField(const QString &name, const QString &caption) {
+    auto *e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setAccessibleName(caption);
+    m_form->addRow(caption, e);
+    return e;
+}
+
+QLineEdit *ReportWindow::addCentre() {
+    m_centre = addTextField(QStringLiteral("EditStredisko"), QStringLiteral("Středisko"));
+    if (!m_ctx.config.centreSwitchAllowed()) {
+        m_centre->setText(m_ctx.Stredisko);
+        m_centre->setReadOnly(true);
+    }
+    return m_centre;
+}
+
+QButtonGroup *ReportWindow::addRadioGroup(const QString &name, const QString &caption,
+                                          const QStringList &items) {
+    auto *box = new QGroupBox(caption, this);
+    box->setObjectName(name);
+    auto *group = new QButtonGroup(box);
+    auto *layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], box);
+        b->setObjectName(name + QString::number(i));
+        group->addButton(b, i);
+        layout->addWidget(b);
+    }
+    group->button(0)->setChecked(true);
+    m_form->addRow(box);
+    return group;
+}
+
+void ReportWindow::finishLayout() {
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("ButtonOK"));
+    m_back = new QPushButton(QStringLiteral("Zpět"), this);
+    m_back->setObjectName(QStringLiteral("ButtonZpet"));
+    m_ok->setAutoDefault(false);
+    m_back->setAutoDefault(false);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(true);
+    m_progress->hide();
+    m_generating = new QLabel(QStringLiteral("Generace sestavy"), this);
+    m_generating->setObjectName(QStringLiteral("LabelGenerace"));
+    m_generating->hide();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_generating);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_back);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_form);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttons);
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ReportWindow::setProgress(int position) {
+    m_progress->setValue(position);
+    // the bar repaints between the steps; no input reaches the window meanwhile
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ReportWindow::runReport(const std::function<RowSet()> &compute, const QString &templateName,
+                             bool withDates) {
+    if (m_running) return;
+    m_running = true;
+    m_ok->setEnabled(false);
+    struct Finish {
+        ReportWindow *w;
+        ~Finish() {
+            w->m_running = false;
+            w->m_ok->setEnabled(true);
+            w->m_progress->hide();
+            w->m_generating->hide();
+        }
+    } finish{this};
+    m_generating->hide();
+    m_progress->show();
+    setProgress(5);
+    RowSet rows;
+    {
+        const CursorScope hourglass;
+        rows = compute();
+    }
+    setProgress(100);
+    m_generating->show();
+    rpt::OutputRequest request;
+    request.templatePath = PathInFolder(m_ctx.programFolder, templateName);
+    request.data = &rows;
+    request.preview.title = windowTitle();
+    if (withDates) {
+        request.variables.insert(QStringLiteral("oddata"), formatDate(m_from->date()));
+        request.variables.insert(QStringLiteral("dodata"), formatDate(m_to->date()));
+    }
+    rpt::runReportOutput(this, request);
+}
+
+void ReportWindow::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_restored || !m_from) return;
+    m_restored = true;
+    const FormState state(PathInFolder(m_ctx.programFolder, kSettingsFile), objectName());
+    const QDate from = QDate::fromString(state.read(m_from->objectName(), kText), QStringLiteral("d.M.yyyy"));
+    const QDate to = QDate::fromString(state.read(m_to->objectName(), kText), QStringLiteral("d.M.yyyy"));
+    if (from.isValid()) m_from->setDate(from);
+    if (to.isValid()) m_to->setDate(to);
+}
+
+void ReportWindow::done(int r) {
+    if (m_from) {
+        FormState state(PathInFolder(m_ctx.programFolder, kSettingsFile), objectName());
+        state.write(m_from->objectName(), kText, m_from->text());
+        state.write(m_to->objectName(), kText, m_to->text());
+        state.save();
+    }
+    QDialog::done(r);
+}

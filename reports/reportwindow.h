@@ -1,0 +1,59 @@
+#pragma once
+// The shape of the report windows: the fields on one panel (dates, centre, group, item code,
+// radio groups), "OK" and "Zpět", a progress bar and the label "Generace sestavy" that show while
+// a report is computed. The dates last used come back at the next opening (prijem.ini, one
+// section per window). "Středisko" holds the current centre and is read-only unless the
+// workstation is a central one.
+
+#include "common/context.h"
+#include "common/rowset.h"
+
+#include <QDialog>
+#include <functional>
+
+class DateEdit;
+class QButtonGroup;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class ReportWindow : public QDialog {
+    Q_OBJECT
+public:
+    bool running() const { return m_running; }
+
+protected:
+    ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title);
+
+    // Building blocks for the windows' createLayout.
+    void addDates();
+    QLineEdit *addCentre();
+    QLineEdit *addTextField(const QString &name, const QString &caption);
+    QButtonGroup *addRadioGroup(const QString &name, const QString &caption, const QStringList &items);
+    void finishLayout();
+    bool guard(const std::function<void()> &handler);
+
+    // Runs a report: the progress bar from 5, `compute` (which reports its positions through
+    // setProgress) gives the rows, then the template shows them with the dates as "oddata" and
+    // "dodata" where `withDates`. A failure leaves the bar hidden and the window ready.
+    void runReport(const std::function<RowSet()> &compute, const QString &templateName,
+                   bool withDates = true);
+    void setProgress(int position);
+
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+
+    AppContext &m_ctx;
+    QFormLayout *m_form = nullptr;
+    DateEdit *m_from = nullptr, *m_to = nullptr; // DateEdit1, DateEdit2
+    QLineEdit *m_centre = nullptr;               // EditStredisko
+    QPushButton *m_ok = nullptr, *m_back = nullptr;
+    QProgressBar *m_progress = nullptr; // ProgressBar1
+    QLabel *m_generating = nullptr;     // "Generace sestavy"
+
+private:
+    bool m_running = false;
+    bool m_restored = false;
+};

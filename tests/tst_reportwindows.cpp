@@ -1,0 +1,165 @@
+// The report windows driven by clicks against the database: their fields and defaults, the
+// remembered dates, a report run to the preview and its PDF, a refused step, and the scratch
+// tables dropped on closing.
+#include "platform/dateedit.h"
+#include "platform/report/engine.h"
+#include "platform/report/output.h"
+#include "platform/report/preview.h"
+#include "reports/sest1.h"
+#include "testdb.h"
+#include "testgui.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using testdb::Item;
+using testgui::child;
+using testgui::click;
+using testgui::pdfText;
+using testgui::whenDialog;
+
+namespace {
+// A radio button takes clicks on its circle and its text only.
+void choose(QWidget *w, const char *name) {
+    auto *b = child<QRadioButton>(w, QLatin1String(name));
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+} // namespace
+
+class TestReportWindows : public QObject, testgui::Fixture {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<AppContext> ctx;
+
+    int scratchTables() { return db.select(QStringLiteral("show tables like 'tmp43sest%'")).rowCount(); }
+
+private slots:
+    void initTestCase() {
+        start();
+        QDir().mkpath(dir.filePath(QStringLiteral("fr3")));
+        for (const char *t :
+             {"sest11.fr3", "sest12.fr3", "sest2.fr3", "sest21.fr3", "sestsez1.fr3", "sestkon2.fr3"})
+            QFile::copy(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/") + QLatin1String(t),
+                        dir.filePath(QStringLiteral("fr3/")) + QLatin1String(t));
+        ctx = std::make_unique<AppContext>(dir.path() + QLatin1Char('/'), QStringLiteral("windows"));
+        ctx->db().open(testdb::settings());
+        ctx->CisloPC = QStringLiteral("43");
+        ctx->Stredisko = QStringLiteral("777");
+    }
+
+    void init() {
+        messages.clear();
+        answer = {};
+        ctx->config.centrum = QStringLiteral("N");
+        QFile::remove(dir.filePath(QStringLiteral("prijem.ini")));
+        testdb::clean(db);
+        testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko polotučné"});
+        testdb::insertReceipt(db, {.cislo = 2267770001, .datum = QDate(2026, 3, 5)});
+        testdb::insertLine(db, 2267770001, QStringLiteral("A1000"), 5, 12);
+    }
+
+    void cleanup() {
+        for (const MessageRequest &m : std::as_const(messages))
+            qDebug() << "message:" << m.text;
+    }
+
+    // The fields as they open: today's dates, the centre fixed unless the workstation is central.
+    void stockWindowFields() {
+        TFsest1 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("Sestavy sklad"));
+            QCOMPARE(child<DateEdit>(&w, "DateEdit1")->date(), QDate::currentDate());
+            QCOMPARE(child<DateEdit>(&w, "DateEdit2")->date(), QDate::currentDate());
+            auto *centre = child<QLineEdit>(&w, "EditStredisko");
+            QCOMPARE(centre->text(), QStringLiteral("777"));
+            QVERIFY(centre->isReadOnly());
+            QVERIFY(!child<QProgressBar>(&w, "ProgressBar1")->isVisible());
+            QVERIFY(!child<QLabel>(&w, "LabelGenerace")->isVisible());
+            QVERIFY(child<QRadioButton>(&w, "RadioGroup10")->isChecked());
+            // "Seznam karet" has no group totals
+            child<QRadioButton>(&w, "RadioGroup21")->setChecked(true);
+            choose(&w, "RadioGroup12");
+            QVERIFY(child<QRadioButton>(&w, "RadioGroup12")->isChecked());
+            QVERIFY(child<QRadioButton>(&w, "RadioGroup20")->isChecked());
+            QVERIFY(!child<QGroupBox>(&w, "RadioGroup2")->isEnabled());
+            choose(&w, "RadioGroup11");
+            QVERIFY(child<QGroupBox>(&w, "RadioGroup2")->isEnabled());
+            // dates for the next opening
+            child<DateEdit>(&w, "DateEdit1")->setDate(QDate(2026, 3, 1));
+            child<DateEdit>(&w, "DateEdit2")->setDate(QDate(2026, 3, 31));
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+        ctx->config.centrum = QStringLiteral("A");
+        TFsest1 again(nullptr, *ctx);
+        const auto reopened = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
+            QCOMPARE(child<DateEdit>(&again, "DateEdit1")->date(), QDate(2026, 3, 1));
+            QCOMPARE(child<DateEdit>(&again, "DateEdit2")->date(), QDate(2026, 3, 31));
+            QVERIFY(child<QLineEdit>(&again, "EditStredisko")->text().isEmpty());
+            QVERIFY(!child<QLineEdit>(&again, "EditStredisko")->isReadOnly());
+        });
+        again.exec();
+    }
+
+    // "OK" computes the report and shows it; the PDF holds the item and the dates.
+    void stockReportToPdf() {
+        const QString pdf = dir.filePath(QStringLiteral("obrat.pdf"));
+        TFsest1 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
+            child<DateEdit>(&w, "DateEdit1")->setDate(QDate(2026, 3, 1));
+            child<DateEdit>(&w, "DateEdit2")->setDate(QDate(2026, 3, 31));
+            {
+                const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+                    QVERIFY(child<QProgressBar>(&w, "ProgressBar1")->isVisible());
+                    QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 100);
+                    QVERIFY(child<QLabel>(&w, "LabelGenerace")->isVisible());
+                    rpt::exportPdf(qobject_cast<rpt::ReportPreview *>(d)->prepared(), pdf);
+                });
+                click(&w, "ButtonOK");
+            }
+            QVERIFY(!child<QProgressBar>(&w, "ProgressBar1")->isVisible());
+            QVERIFY(child<QPushButton>(&w, "ButtonOK")->isEnabled());
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(scratchTables(), 2);
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+        QCOMPARE(scratchTables(), 0);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Mléko polotučné")) &&
+                     text.contains(QStringLiteral("1.3.2026")) && text.contains(QStringLiteral("31.3.2026")),
+                 qPrintable(text));
+    }
+
+    // A step the server refuses: its text in the error box, the bar hidden, the next run clean.
+    void refusedStep() {
+        testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko polotučné"}); // a second active row
+        TFsest1 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
+            choose(&w, "RadioGroup12"); // Seznam karet
+            click(&w, "ButtonOK");
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages.first().error);
+            QVERIFY2(messages.first().text.contains(QStringLiteral("Duplicate")), qPrintable(messageTexts()));
+            QVERIFY(!child<QProgressBar>(&w, "ProgressBar1")->isVisible());
+            QVERIFY(child<QPushButton>(&w, "ButtonOK")->isEnabled());
+            QVERIFY(!ctx->db().inTransaction());
+            db.exec(QStringLiteral("delete from seznam where JKPOV='A1000' limit 1"));
+            messages.clear();
+            const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *) {});
+            click(&w, "ButtonOK");
+            QVERIFY(messages.isEmpty());
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+    }
+};
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reportwindows.moc"
