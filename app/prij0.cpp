@@ -15,6 +15,7 @@
 #include "platform/guard.h"
 #include "platform/report/output.h"
 #include "reports/sest1.h"
+#include "reports/sest2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setOpener(Opens::Zakarty, [this] { TFzakakarty::showWindow(this, m_ctx); });
     setOpener(Opens::Seznam, [this] { TFseznam::showWindow(this, m_ctx, CatalogueMode::Browse); });
     setOpener(Opens::Sklad, [this] { TFsest1::showWindow(this, m_ctx); });
+    setOpener(Opens::Prijemky, [this] { TFsest2::showWindow(this, m_ctx); });
 }
 
 TForm1::~TForm1() {

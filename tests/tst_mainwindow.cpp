@@ -178,10 +178,10 @@ private slots:
         QVERIFY(w.N3->isSeparator());
         QVERIFY(w.Tiskdokladu1->isEnabled());
         // windows that do not exist yet: present and disabled
-        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1, w.Prijemky1, w.Inventuraterminal1})
+        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1, w.Inventuraterminal1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         for (QAction *a : {w.Dokumentace1, w.Kontrolanoveverze1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1,
-                           w.Seznam1, w.Sklad1})
+                           w.Seznam1, w.Sklad1, w.Prijemky1})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         QVERIFY(w.Opravdu1->isEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());
@@ -664,6 +664,9 @@ private slots:
         QTest::newRow("Sklad") << "Sklad1"
                                << "TFsest1"
                                << "Sestavy sklad";
+        QTest::newRow("Příjemky") << "Prijemky1"
+                                  << "TFsest2"
+                                  << "Sestavy příjem";
     }
     void masterDataFromTheMenu() {
         QFETCH(QString, item);

@@ -6,6 +6,7 @@
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "reports/sest1.h"
+#include "reports/sest2.h"
 #include "testdb.h"
 #include "testgui.h"
 
@@ -43,10 +44,9 @@ private slots:
     void initTestCase() {
         start();
         QDir().mkpath(dir.filePath(QStringLiteral("fr3")));
-        for (const char *t :
-             {"sest11.fr3", "sest12.fr3", "sest2.fr3", "sest21.fr3", "sestsez1.fr3", "sestkon2.fr3"})
-            QFile::copy(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3/") + QLatin1String(t),
-                        dir.filePath(QStringLiteral("fr3/")) + QLatin1String(t));
+        const QDir templates(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3"));
+        for (const QString &t : templates.entryList({QStringLiteral("*.fr3")}))
+            QFile::copy(templates.filePath(t), dir.filePath(QStringLiteral("fr3/")) + t);
         ctx = std::make_unique<AppContext>(dir.path() + QLatin1Char('/'), QStringLiteral("windows"));
         ctx->db().open(testdb::settings());
         ctx->CisloPC = QStringLiteral("43");
@@ -158,6 +158,34 @@ private slots:
             click(&w, "ButtonZpet");
         });
         w.exec();
+    }
+
+    // "Sestavy příjem": " Součet " only for "Rozpis dokladů"; a list of receipts to PDF.
+    void receiptsWindow() {
+        const QString pdf = dir.filePath(QStringLiteral("prijemky.pdf"));
+        TFsest2 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest2"), [&](QDialog *) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("Sestavy příjem"));
+            QVERIFY(!child<QGroupBox>(&w, "RadioGroup2")->isEnabled());
+            choose(&w, "RadioGroup12");
+            QVERIFY(child<QGroupBox>(&w, "RadioGroup2")->isEnabled());
+            choose(&w, "RadioGroup21");
+            choose(&w, "RadioGroup13");
+            QVERIFY(!child<QGroupBox>(&w, "RadioGroup2")->isEnabled());
+            QVERIFY(child<QRadioButton>(&w, "RadioGroup21")->isChecked()); // the choice waits
+            choose(&w, "RadioGroup10");
+            child<DateEdit>(&w, "DateEdit1")->setDate(QDate(2026, 3, 1));
+            child<DateEdit>(&w, "DateEdit2")->setDate(QDate(2026, 3, 5)); // the receipt's day
+            const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+                rpt::exportPdf(qobject_cast<rpt::ReportPreview *>(d)->prepared(), pdf);
+            });
+            click(&w, "ButtonOK");
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        });
+        w.exec();
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("2267770001")) && text.contains(QStringLiteral("60,00")),
+                 qPrintable(text));
     }
 };
 

@@ -1,9 +1,10 @@
-// The stock report's chains against the database: the worked example, the bounds of the range
-// (a till sale late on the last day included), the average price, work items, items outside
-// the catalogue, the card list, the check of the recorded balances, and values that SQL text
-// would misread.
+// The stock and receipts reports against the database. The stock report's chains: the worked example, the
+// bounds of the range (a till sale late on the last day included), the average price, work items, items
+// outside the catalogue, the card list, the check of the recorded balances, and values that SQL text would
+// misread.
 #include "common/helpers.h"
 #include "common/vocabulary.h"
+#include "reports/receipts.h"
 #include "reports/stock.h"
 #include "testdb.h"
 
@@ -297,6 +298,92 @@ private slots:
         p.alphabetical = alpha;
         QCOMPARE(StockReport::templateName(p), templ);
         QCOMPARE(StockReport(db, QStringLiteral("41")).resultStatement(p).lines().last(), order);
+    }
+
+    // The receipts report: one query per layout, the filters on heads and lines.
+    void receiptsReport() {
+        receipt(QDate(2026, 3, 1), "A12", 2, 10);         // 2157770001
+        testdb::insertLine(db, m_number, "B7", 1, 5);     // the same receipt, another item
+        receipt(QDate(2026, 3, 31), "A12", 1, 10, "101"); // 2157770002, on the last day
+        receipt(QDate(2026, 4, 1), "A12", 9, 10);         // after the range
+        testdb::insertReceipt(db, {.cislo = 2157779999, .datum = QDate(2026, 3, 10)}); // without lines
+        using RT = ReceiptsReport::Type;
+        ReceiptsReport report(db);
+        ReceiptsReport::Params p;
+        p.from = kFrom;
+        p.to = kTo;
+        auto values = [&](const QString &column) {
+            QStringList out;
+            const RowSet rs = report.run(p);
+            for (int r = 0; r < rs.rowCount(); ++r) {
+                const QVariant v = rs.value(r, column);
+                out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+            }
+            return out;
+        };
+        p.type = RT::List;
+        QCOMPARE(values("CISLODOKLA"), (QStringList{"2157770001", "2157770002"}));
+        QCOMPARE(values("suma"), (QStringList{"25", "10"}));
+        p.jkp = QStringLiteral("12"); // only the matching lines count
+        QCOMPARE(values("suma"), (QStringList{"20", "10"}));
+        p.centre = QStringLiteral("777");
+        QCOMPARE(values("CISLODOKLA"), QStringList{"2157770001"});
+        p.centre.clear();
+        p.jkp.clear();
+        p.type = RT::Lines;
+        QCOMPARE(values("JKPOV"), (QStringList{"A12", "B7", "A12"}));
+        p.type = RT::Items; // one row per code over every centre
+        QCOMPARE(values("JKPOV"), (QStringList{"A12", "B7"}));
+        QCOMPARE(values("mnoz"), (QStringList{"3", "1"}));
+        p.from = QDate(2026, 4, 2);
+        p.to = QDate(2026, 3, 1);
+        QVERIFY(values("JKPOV").isEmpty());
+    }
+
+    void receiptsTemplatesAndStatement_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("sum");
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("seznam") << 0 << false << "\\fr3\\sestp1.fr3"
+                                << "select h.*,sum(r.cenar) as suma from prijem h, prirad r"
+                                << " order by h.CISLODOKLA";
+        QTest::newRow("ičo") << 1 << false << "\\fr3\\sestp4.fr3"
+                             << "select h.*,sum(r.cenar) as suma from prijem h, prirad r"
+                             << " order by h.ICO";
+        QTest::newRow("rozpis") << 2 << false << "\\fr3\\sestp2.fr3"
+                                << "select r.* from prijem h, prirad r"
+                                << " order by r.CISLODOKLA,r.JKPOV";
+        QTest::newRow("rozpis za JKP")
+            << 2 << true << "\\fr3\\sestp3.fr3"
+            << "select r.CISLODOKLA,r.STREDISKO,r.JKPOV,r.NAZEV,r.MJ,sum(r.MNOZ) as "
+               "mnoz,sum(r.CENAR) as suma from prijem h, prirad r"
+            << " order by r.CISLODOKLA,r.JKPOV";
+        QTest::newRow("seznam JKP") << 3 << true << "\\fr3\\sestp5.fr3"
+                                    << "select r.CISLODOKLA,r.STREDISKO,r.JKPOV,r.NAZEV,r.MJ,sum(r.MNOZ) as "
+                                       "mnoz,sum(r.CENAR) as suma from prijem h, prirad r"
+                                    << " order by r.JKPOV";
+    }
+    void receiptsTemplatesAndStatement() {
+        QFETCH(int, type);
+        QFETCH(bool, sum);
+        QFETCH(QString, templ);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        ReceiptsReport::Params p;
+        p.from = kFrom;
+        p.to = kTo;
+        p.centre = QStringLiteral("O'B");
+        p.type = ReceiptsReport::Type(type);
+        p.sumPerItem = sum;
+        QCOMPARE(ReceiptsReport::templateName(p), templ);
+        const QStringList lines = ReceiptsReport::statement(p).lines();
+        QCOMPARE(lines.first(), first);
+        QCOMPARE(lines.last(), last);
+        QCOMPARE(lines.mid(1, 4),
+                 (QStringList{" where (h.CISLODOKLA=r.CISLODOKLA)", " and h.STREDISKO='O''B'",
+                              " and h.datum>='2026-03-01'", " and h.datum<'2026-04-01'"}));
     }
 };
 
