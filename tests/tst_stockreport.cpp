@@ -1,11 +1,12 @@
-// The stock and receipts reports against the database. The stock report's chains: the worked example, the
-// bounds of the range (a till sale late on the last day included), the average price, work items, items
-// outside the catalogue, the card list, the check of the recorded balances, and values that SQL text would
-// misread.
+// The stock, receipts and stock-taking reports against the database. The stock report's chains: the worked
+// example, the bounds of the range (a till sale late on the last day included), the average price, work
+// items, items outside the catalogue, the card list, the check of the recorded balances, and values that SQL
+// text would misread.
 #include "common/helpers.h"
 #include "common/vocabulary.h"
 #include "reports/receipts.h"
 #include "reports/stock.h"
+#include "reports/stocktaking.h"
 #include "testdb.h"
 
 #include <QtTest>
@@ -384,6 +385,100 @@ private slots:
         QCOMPARE(lines.mid(1, 4),
                  (QStringList{" where (h.CISLODOKLA=r.CISLODOKLA)", " and h.STREDISKO='O''B'",
                               " and h.datum>='2026-03-01'", " and h.datum<'2026-04-01'"}));
+    }
+
+    // The stock-taking: counts summed per item from the first scan, sales after it, the
+    // catalogue's balance, with and without a group; archiving and showing an archive again.
+    void stockTaking() {
+        testdb::insertItem(db, Item{.jkpov = "K1", .nazev = "Káva", .zustatek = 10});
+        testdb::insertItem(db, Item{.jkpov = "K2", .nazev = "Čaj", .zustatek = 4});
+        testdb::insertItem(db, Item{.jkpov = "K3", .nazev = "Kakao", .zustatek = 2}); // not counted
+        testdb::insertItem(db, Item{.jkpov = "M1", .nazev = "Mléko", .zustatek = 5});
+        db.exec(QStringLiteral("update seznam set SKUPINA='NÁP''OJE' where JKPOV like 'K%'"));
+        db.exec(QStringLiteral("update seznam set SKUPINA='MLÉKO' where JKPOV='M1'"));
+        auto count = [&](const QString &centre, const QString &jkpov, const QString &when, double n) {
+            db.exec(QStringLiteral(
+                        "INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) VALUES (%1, %2, %3, %4)")
+                        .arg(quoted(centre), quoted(jkpov), quoted(when), sqlNumber(n)));
+        };
+        count("777", "K1", "2026-03-10 09:00:00", 6);
+        count("777", "K1", "2026-03-10 08:00:00", 3); // scanned twice: 9, from 8:00
+        count("777", "K2", "2026-03-10 10:00:00", 4);
+        count("777", "M1", "2026-03-10 10:00:00", 5);
+        count("777", "X9", "2026-03-10 10:00:00", 1); // not in the catalogue
+        count("101", "K1", "2026-03-10 10:00:00", 50);
+        auto sale = [&](const QString &jkpov, const QString &when, double n) {
+            db.exec(QStringLiteral(
+                        "INSERT INTO uctenky (STREDISKO, DATUM, JKPOV, MNOZ) VALUES ('777', %1, %2, %3)")
+                        .arg(quoted(when), quoted(jkpov), sqlNumber(n)));
+        };
+        sale("K1", "2026-03-10 07:59:00", 5); // before the first scan
+        sale("K1", "2026-03-10 08:30:00", 1); // after it
+        StockTaking st(db, QStringLiteral("41"));
+        StockTaking::Params p;
+        p.centre = QStringLiteral("777");
+        const auto fields = [&](const RowSet &rs, const QString &jkpov) {
+            return row(rs, jkpov, {"STAVINV", "prodej", "zustatekpc", "rozdil", "nazev", "SKUPINA"});
+        };
+        RowSet rs = st.run(p);
+        QCOMPARE(rs.rowCount(), 4);
+        QCOMPARE(fields(rs, "K1"), (QStringList{"9", "1", "10", "-2", "Káva", "NÁP'OJE"}));
+        QCOMPARE(row(rs, "K1", {"DATUMCAS"}).first().left(16), QStringLiteral("2026-03-10T08:00"));
+        QCOMPARE(fields(rs, "X9"), (QStringList{"1", "0", "0", "1", "", ""}));
+        // a group: every active item of it, counted or not; other groups and X9 stay out
+        p.group = QStringLiteral("NÁP'OJE");
+        p.order = StockTaking::Order::GroupName;
+        rs = st.run(p);
+        QStringList codes;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            codes << rs.value(r, col::JKPOV).toString();
+        QCOMPARE(codes, (QStringList{"K2", "K3", "K1"})); // Čaj, Kakao, Káva
+        QCOMPARE(fields(rs, "K3"), (QStringList{"0", "0", "2", "-2", "Kakao", "NÁP'OJE"}));
+        QCOMPARE(StockTaking::templateName(p.order), QStringLiteral("\\fr3\\sestit2.fr3"));
+        // archiving the group clears only its counts
+        st.archive(p);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv where STREDISKO='777'")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv where STREDISKO='101'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinvarch")).toInt(), 3);
+        // another centre archived in the same minute
+        StockTaking::Params other;
+        other.centre = QStringLiteral("101");
+        st.run(other);
+        st.archive(other);
+        const QList<StockTaking::Archive> archives = st.archives(QStringLiteral("777"));
+        QCOMPARE(archives.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\w+  \\d{1,2}\\.\\d{1,2}\\.\\d{4}  \\d\\d:\\d\\d$"))
+                     .match(archives.first().label)
+                     .hasMatch(),
+                 qPrintable(archives.first().label));
+        const QString weekday = archives.first().label.section(QLatin1Char(' '), 0, 0).toLower();
+        QVERIFY2(QStringList({"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"})
+                     .contains(weekday),
+                 qPrintable(weekday));
+        // shown again: exactly the archived rows of this centre
+        p.archive = archives.first();
+        rs = st.run(p);
+        QCOMPARE(rs.rowCount(), 3);
+        QCOMPARE(fields(rs, "K1"), (QStringList{"9", "1", "10", "-2", "Káva", "NÁP'OJE"}));
+    }
+
+    // Archiving is one transaction: a refused insert leaves the counts and the archive as they were.
+    void refusedArchiveChangesNothing() {
+        db.exec(QStringLiteral("INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) "
+                               "VALUES ('777', 'K1', '2026-03-10 09:00:00', 6)"));
+        StockTaking st(db, QStringLiteral("41"));
+        StockTaking::Params p;
+        p.centre = QStringLiteral("777");
+        st.run(p);
+        db.exec(QStringLiteral("CREATE TRIGGER sklinvarch_refuse BEFORE INSERT ON sklinvarch FOR EACH ROW "
+                               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Archiv je plný'"));
+        const auto dropTrigger =
+            qScopeGuard([&] { db.exec(QStringLiteral("DROP TRIGGER IF EXISTS sklinvarch_refuse")); });
+        QVERIFY_THROWS_EXCEPTION(DbError, st.archive(p));
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinvarch")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from tmp41sest1 where cas <> ''")).toInt(), 0);
     }
 };
 

@@ -1,0 +1,146 @@
+#include "reports/stocktaking.h"
+
+#include <QDate>
+
+StockTaking::StockTaking(Db &db, const QString &workstation) : m_db(db), m_ws(workstation) {}
+
+QString StockTaking::table(int n) const {
+    return QStringLiteral("tmp") + m_ws + QStringLiteral("sest") + QString::number(n);
+}
+
+QList<StockTaking::Archive> StockTaking::archives(const QString &centre) {
+    m_db.exec(QStringLiteral("set lc_time_names=\"cs_CZ\";"));
+    const RowSet rows =
+        m_db.select(SqlText{// the weekday comes in the connection's character set, the time in the table's
+                            QStringLiteral("select DISTINCT DATUM, CAS, CONCAT(DATE_FORMAT(DATUM,\"%W\"),\"  "
+                                           "\",DATE_FORMAT(datum,\"%e.%c.%Y\"),"
+                                           "\"  \",CONVERT(CAS USING utf8mb4)) as DCCZ from sklinvarch"),
+                            QStringLiteral(" where STREDISKO=") + quoted(centre),
+                            QStringLiteral("  order by datum DESC, cas DESC")});
+    QList<Archive> out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << Archive{rows.value(r, QStringLiteral("DATUM")).toDate().toString(Qt::ISODate),
+                       rows.value(r, QStringLiteral("CAS")).toString(),
+                       rows.value(r, QStringLiteral("DCCZ")).toString()};
+    return out;
+}
+
+QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
+    const QString t1 = table(1), t2 = table(2);
+    const QString centre = quoted(p.centre);
+    QList<Step> s{{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t1}, 10},
+                  {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 15},
+                  {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + table(3)}, 17},
+                  {SqlText{}, 20}};
+    if (p.archive) {
+        // the archive of this centre only: another centre's archive of the same minute stays out
+        s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1, QStringLiteral(" select * from sklinvarch"),
+                          QStringLiteral(" where datum = ") + quoted(p.archive->datum),
+                          QStringLiteral(" and cas = ") + quoted(p.archive->cas),
+                          QStringLiteral(" and STREDISKO = ") + centre},
+                  30};
+        return s;
+    }
+    s << Step{
+        SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" select * from sklinv LIMIT 0,0;")},
+        30};
+    s << Step{
+        SqlText{QStringLiteral("CREATE TABLE ") + t2 + QStringLiteral(" select * from sklinv LIMIT 0,0;")},
+        33};
+    s << Step{SqlText{QStringLiteral("UPDATE sklinv SET skupina=\"\"")}, 36};
+    s << Step{SqlText{QStringLiteral("UPDATE sklinv i, seznam s "), QStringLiteral("SET i.skupina=s.skupina"),
+                      QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
+              40};
+    if (!p.group.isEmpty()) {
+        s << Step{
+            SqlText{
+                QStringLiteral("INSERT INTO ") + t1 +
+                    QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,mj,zustatekpc,nazev,povaha,skupina) "),
+                QStringLiteral("select STREDISKO,JKPOV,NOW(),mj,zustatek,nazev,povaha,skupina from seznam"),
+                QStringLiteral(" where STREDISKO=") + centre,
+                QStringLiteral(" and SKUPINA=") + quoted(p.group), QStringLiteral(" and AKTIVNI=\"A\"")},
+            50};
+        s << Step{SqlText{QStringLiteral("INSERT INTO ") + t2 +
+                              QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,STAVINV) "),
+                          QStringLiteral(
+                              "select STREDISKO,JKPOV,MIN(DATUMCAS) as DATUMCAS,sum(stavinv) AS STAVINV from "
+                              "sklinv"),
+                          QStringLiteral(" where STREDISKO=") + centre,
+                          QStringLiteral(" group by jkpov order by datumcas desc")},
+                  60};
+        s << Step{
+            SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" i, ") + t2 + QStringLiteral(" s "),
+                    QStringLiteral(" SET i.DATUMCAS=s.DATUMCAS, i.STAVINV=s.STAVINV"),
+                    QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
+            70};
+    } else {
+        s << Step{SqlText{QStringLiteral("INSERT INTO ") + t1 +
+                              QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,STAVINV,SKUPINA) "),
+                          QStringLiteral("select STREDISKO,JKPOV,MIN(DATUMCAS) as DATUMCAS,sum(stavinv) AS "
+                                         "STAVINV,SKUPINA from sklinv"),
+                          QStringLiteral(" where STREDISKO=") + centre,
+                          QStringLiteral(" group by jkpov order by datumcas desc")},
+                  50};
+        s << Step{SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" i, seznam s "),
+                          QStringLiteral("SET i.mj=s.mj, i.nazev=s.nazev,"),
+                          QStringLiteral(" i.povaha=s.povaha, i.zustatekpc=s.zustatek"),
+                          QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
+                  60};
+    }
+    // no later sale is 0 sold, as the column holds no empty value
+    s << Step{
+        SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" i  "),
+                QStringLiteral("SET i.prodej = IFNULL((SELECT SUM(s.mnoz) from uctenky s "),
+                QStringLiteral("where s.STREDISKO=i.STREDISKO and s.JKPOV=i.JKPOV and s.datum>i.datumcas"),
+                QStringLiteral(" group by s.JKPOV), 0)")},
+        80};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" i"),
+                      QStringLiteral("SET i.rozdil=i.stavinv-i.prodej-i.zustatekpc")},
+              90};
+    return s;
+}
+
+SqlText StockTaking::resultStatement(const Params &p) const {
+    static const char *const orders[] = {"order by stredisko,jkpov", " order by stredisko,nazev,jkpov",
+                                         " order by stredisko,skupina,jkpov",
+                                         " order by stredisko,skupina,nazev,jkpov"};
+    return SqlText{QStringLiteral("select * from ") + table(1), QLatin1String(orders[int(p.order)])};
+}
+
+QString StockTaking::templateName(Order order) {
+    return order == Order::GroupCode || order == Order::GroupName ? QStringLiteral("\\fr3\\sestit2.fr3")
+                                                                  : QStringLiteral("\\fr3\\sestit1.fr3");
+}
+
+RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progress) {
+    for (const Step &step : chain(p)) {
+        if (!step.statement.isEmpty()) m_db.exec(step.statement);
+        if (progress) progress(step.progress);
+    }
+    RowSet result = m_db.select(resultStatement(p));
+    if (progress) progress(100);
+    return result;
+}
+
+SqlText StockTaking::archiveScript(const Params &p) const {
+    const QString t1 = table(1);
+    SqlText s{
+        QStringLiteral("START TRANSACTION;"),
+        QStringLiteral("UPDATE ") + t1 + QLatin1Char(' '),
+        QStringLiteral(" set datum = DATE_FORMAT(NOW(),\"%Y-%m-%d\"), cas = DATE_FORMAT(NOW(),\"%H:%i\");"),
+        QStringLiteral("INSERT into sklinvarch select * from ") + t1 + QLatin1Char(';'),
+        QStringLiteral("DELETE from sklinv"),
+        QStringLiteral(" where STREDISKO=") + quoted(p.centre)};
+    if (!p.group.isEmpty()) s << QStringLiteral(" and SKUPINA=") + quoted(p.group);
+    s << QStringLiteral(";") << QStringLiteral("COMMIT;");
+    return s;
+}
+
+void StockTaking::archive(const Params &p) {
+    m_db.runScript(archiveScript(p).text());
+}
+
+void StockTaking::drop() {
+    for (int n = 1; n <= 4; ++n)
+        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(n));
+}
