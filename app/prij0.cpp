@@ -16,6 +16,7 @@
 #include "platform/report/output.h"
 #include "reports/sest1.h"
 #include "reports/sest2.h"
+#include "reports/sest5.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setOpener(Opens::Seznam, [this] { TFseznam::showWindow(this, m_ctx, CatalogueMode::Browse); });
     setOpener(Opens::Sklad, [this] { TFsest1::showWindow(this, m_ctx); });
     setOpener(Opens::Prijemky, [this] { TFsest2::showWindow(this, m_ctx); });
+    setOpener(Opens::Inventura, [this] { TFsest5::showWindow(this, m_ctx); });
 }
 
 TForm1::~TForm1() {

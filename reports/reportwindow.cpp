@@ -100,15 +100,15 @@ void ReportWindow::finishLayout() {
     m_generating = new QLabel(QStringLiteral("Generace sestavy"), this);
     m_generating->setObjectName(QStringLiteral("LabelGenerace"));
     m_generating->hide();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_generating);
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_back);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(m_generating);
+    m_buttonRow->addStretch(1);
+    m_buttonRow->addWidget(m_ok);
+    m_buttonRow->addWidget(m_back);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_form);
     layout->addWidget(m_progress);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttonRow);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -14,6 +14,7 @@
 class DateEdit;
 class QButtonGroup;
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -50,6 +51,7 @@ protected:
     DateEdit *m_from = nullptr, *m_to = nullptr; // DateEdit1, DateEdit2
     QLineEdit *m_centre = nullptr;               // EditStredisko
     QPushButton *m_ok = nullptr, *m_back = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr; // the label, "OK", "Zpět"
     QProgressBar *m_progress = nullptr; // ProgressBar1
     QLabel *m_generating = nullptr;     // "Generace sestavy"
 

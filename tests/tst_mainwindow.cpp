@@ -177,11 +177,11 @@ private slots:
         QCOMPARE(w.Kontrolanoveverze1->text(), QStringLiteral("Kontrola nové verze"));
         QVERIFY(w.N3->isSeparator());
         QVERIFY(w.Tiskdokladu1->isEnabled());
-        // windows that do not exist yet: present and disabled
-        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1, w.Inventuraterminal1})
+        // without a receipt editor given: present and disabled
+        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         for (QAction *a : {w.Dokumentace1, w.Kontrolanoveverze1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1,
-                           w.Seznam1, w.Sklad1, w.Prijemky1})
+                           w.Seznam1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         QVERIFY(w.Opravdu1->isEnabled());
         QVERIFY(w.Kontrolanoveverze1->isVisible());
@@ -667,6 +667,9 @@ private slots:
         QTest::newRow("Příjemky") << "Prijemky1"
                                   << "TFsest2"
                                   << "Sestavy příjem";
+        QTest::newRow("Inventura") << "Inventuraterminal1"
+                                   << "TFsest5"
+                                   << "Sestava inventura - terminál";
     }
     void masterDataFromTheMenu() {
         QFETCH(QString, item);

@@ -7,10 +7,13 @@
 #include "platform/report/preview.h"
 #include "reports/sest1.h"
 #include "reports/sest2.h"
+#include "reports/sest5.h"
 #include "testdb.h"
 #include "testgui.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +189,49 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("2267770001")) && text.contains(QStringLiteral("60,00")),
                  qPrintable(text));
+    }
+
+    // "Inventura, terminál": the comparison to PDF, archiving once, the archive shown again.
+    void stockTakingWindow() {
+        db.exec(QStringLiteral("update seznam set ZUSTATEK = 4 where JKPOV='A1000'"));
+        db.exec(QStringLiteral(
+            "INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) VALUES "
+            "('777', 'A1000', '2026-03-10 09:00:00', 3), ('777', 'A1000', '2026-03-10 09:05:00', 2)"));
+        const QString pdf = dir.filePath(QStringLiteral("inventura.pdf"));
+        TFsest5 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest5"), [&](QDialog *) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("Sestava inventura - terminál"));
+            auto *archive = child<QPushButton>(&w, "ButtonArchiv");
+            QVERIFY(!archive->isEnabled());
+            QVERIFY(!child<QComboBox>(&w, "DBLookupComboBox1")->isEnabled());
+            {
+                const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+                    rpt::exportPdf(qobject_cast<rpt::ReportPreview *>(d)->prepared(), pdf);
+                });
+                click(&w, "ButtonOK");
+            }
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QVERIFY(archive->isEnabled());
+            click(&w, "ButtonArchiv");
+            QVERIFY(!archive->isEnabled());
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv")).toInt(), 0);
+            QCOMPARE(db.scalar(QStringLiteral("select STAVINV from sklinvarch")).toDouble(), 5.0);
+            // the archive again: listed with its weekday, shown, never archived twice
+            QTest::mouseClick(child<QCheckBox>(&w, "CheckBox1"), Qt::LeftButton, {}, QPoint(6, 6));
+            auto *list = child<QComboBox>(&w, "DBLookupComboBox1");
+            QVERIFY(list->isEnabled());
+            QCOMPARE(list->count(), 1);
+            const auto again = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+                QVERIFY(qobject_cast<rpt::ReportPreview *>(d)->prepared().pageCount() > 0);
+            });
+            click(&w, "ButtonOK");
+            QVERIFY(!archive->isEnabled());
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+        QCOMPARE(scratchTables(), 0);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Mléko polotučné")), qPrintable(text));
     }
 };
 
