@@ -1,5 +1,6 @@
 #include "app/prij0.h"
 #include "app/printcommand.h"
+#include "app/reportcommand.h"
 #include "app/setup.h"
 #include "catalogue/seznam.h"
 #include "common/helpers.h"
@@ -20,7 +21,8 @@ int runCommand(int argc, char *argv[]) {
         if (type == QtFatalMsg || type == QtCriticalMsg) fprintf(stderr, "%s\n", qPrintable(msg));
     });
     QGuiApplication app(argc, argv);
-    return printReceiptCommand(QGuiApplication::arguments());
+    const QStringList arguments = QGuiApplication::arguments();
+    return isReportCommand(arguments) ? reportCommand(arguments) : printReceiptCommand(arguments);
 }
 } // namespace
 
@@ -30,7 +32,7 @@ int main(int argc, char *argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     // the C library would read the time zone file again for every date-time the lists convert
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    if (isPrintCommand(arguments)) return runCommand(argc, argv);
+    if (isPrintCommand(arguments) || isReportCommand(arguments)) return runCommand(argc, argv);
 
     QApplication app(argc, argv);
     setUpApplication(app);
