@@ -431,6 +431,23 @@ private slots:
             QVERIFY2(l.contains(QStringLiteral(" yes ")), qPrintable(l)); // embedded
     }
 
+    // Letters that a font would join ("fi", "fl") stay letters in the PDF, so a reader finds the words.
+    void pdfKeepsLettersApart() {
+        Report r;
+        r.setTemplate(parse(QByteArrayLiteral(
+            "<report><page width=\"210\" height=\"297\"/><title height=\"20\"><text x=\"0\" y=\"0\" "
+            "w=\"180\" h=\"8\" font=\"Tahoma\" size=\"10\">Acidofilní mléko, flétna, official</text>"
+            "</title></report>")));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("slova.pdf"));
+        exportPdf(r.prepare(), pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Acidofilní mléko, flétna, official")), qPrintable(out));
+    }
+
     // The customer card: one card-sized page with the title, the name, IČO, the discount and
     // validity, and the card number as a Code 128 barcode that scans back.
     void customerCard_data() {

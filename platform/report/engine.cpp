@@ -557,6 +557,8 @@ QFont objectFont(const Obj &o) {
     f.setItalic(o.italic);
     f.setUnderline(o.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // a letter spacing turns the ligatures off: "fi" stays two letters a PDF reader can find
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     return f;
 }
 
