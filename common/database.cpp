@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,7 @@ namespace {
 struct LogState {
     bool initialised = false;
     std::unique_ptr<QFile> file;
+    QMutex mutex; // reports run their statements on a connection of their own, in another thread
 };
 LogState &logState() {
     static LogState s;
@@ -55,8 +57,15 @@ void setFile(const QString &path) {
 }
 
 void record(const QString &sql, qint64 nanoseconds, const QString &error) {
-    LogState &s = logState();
+    static QMutex opening;
+    LogState *state = nullptr;
+    {
+        const QMutexLocker lock(&opening);
+        state = &logState();
+    }
+    LogState &s = *state;
     if (!s.file) return;
+    const QMutexLocker lock(&s.mutex);
     QString entry = QStringLiteral("-- %1 | %2 ms | %3\n")
                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
                         .arg(QString::number(double(nanoseconds) / 1e6, 'f', 3))

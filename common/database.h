@@ -53,6 +53,8 @@ public:
     void open(const ConnectionSettings &settings);
     void close();
     bool isOpen() const;
+    // What open() was given (nullopt before the first open).
+    const std::optional<ConnectionSettings> &settings() const { return m_settings; }
 
     // Sends one statement. Throws DbError.
     void exec(const QString &sql);

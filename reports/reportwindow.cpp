@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,16 +114,23 @@ void ReportWindow::finishLayout() {
 }
 
 void ReportWindow::setProgress(int position) {
+    m_reported = position;
     m_progress->setValue(position);
-    // the bar repaints between the steps; no input reaches the window meanwhile
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ReportWindow::runReport(const std::function<RowSet()> &compute, const QString &templateName,
-                             bool withDates) {
+// While a long statement runs the bar keeps moving a little, never past the next few points.
+void ReportWindow::creep() {
+    if (m_progress->isVisible() && m_progress->value() < std::min(99, m_reported + 4))
+        m_progress->setValue(m_progress->value() + 1);
+}
+
+void ReportWindow::runReport(const ReportWork &work, const QString &templateName, bool withDates) {
     if (m_running) return;
     m_running = true;
     m_ok->setEnabled(false);
+    QTimer creeping;
+    creeping.setInterval(700);
+    connect(&creeping, &QTimer::timeout, this, [this] { creep(); });
     struct Finish {
         ReportWindow *w;
         ~Finish() {
@@ -138,7 +146,13 @@ void ReportWindow::runReport(const std::function<RowSet()> &compute, const QStri
     RowSet rows;
     {
         const CursorScope hourglass;
-        rows = compute();
+        creeping.start();
+        const std::function<void(int)> progress = [this](int position) { setProgress(position); };
+        if (const std::optional<ConnectionSettings> &settings = m_ctx.db().settings())
+            rows = runOnOwnConnection(*settings, work, progress);
+        else
+            rows = work(m_ctx.db(), progress); // not connected: the error comes from the connection
+        creeping.stop();
     }
     setProgress(100);
     m_generating->show();

@@ -7,6 +7,7 @@
 
 #include "common/context.h"
 #include "common/rowset.h"
+#include "reports/runner.h"
 
 #include <QDialog>
 #include <functional>
@@ -36,11 +37,11 @@ protected:
     void finishLayout();
     bool guard(const std::function<void()> &handler);
 
-    // Runs a report: the progress bar from 5, `compute` (which reports its positions through
-    // setProgress) gives the rows, then the template shows them with the dates as "oddata" and
-    // "dodata" where `withDates`. A failure leaves the bar hidden and the window ready.
-    void runReport(const std::function<RowSet()> &compute, const QString &templateName,
-                   bool withDates = true);
+    // Runs a report: the progress bar from 5; `work` runs on a connection of its own while the
+    // window keeps painting, reports its positions and gives the rows; then the template shows
+    // them with the dates as "oddata" and "dodata" where `withDates`. A failure leaves the bar
+    // hidden and the window ready.
+    void runReport(const ReportWork &work, const QString &templateName, bool withDates = true);
     void setProgress(int position);
 
     void showEvent(QShowEvent *event) override;
@@ -56,6 +57,9 @@ protected:
     QLabel *m_generating = nullptr;     // "Generace sestavy"
 
 private:
+    void creep();
+
     bool m_running = false;
+    int m_reported = 0; // the last position the work reported
     bool m_restored = false;
 };

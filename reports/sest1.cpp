@@ -63,8 +63,12 @@ StockReport::Params TFsest1::params() const {
 
 void TFsest1::ButtonOKClick() {
     const StockReport::Params p = params();
-    runReport([&] { return m_report.run(p, [this](int position) { setProgress(position); }); },
-              StockReport::templateName(p));
+    const QString ws = m_ctx.CisloPC;
+    runReport(
+        [p, ws](Db &db, const std::function<void(int)> &progress) {
+            return StockReport(db, ws).run(p, progress);
+        },
+        StockReport::templateName(p));
 }
 
 void TFsest1::done(int r) {

@@ -8,8 +8,7 @@
 #include <QPushButton>
 
 TFsest2::TFsest2(QWidget *owner, AppContext &context)
-    : ReportWindow(owner, context, QStringLiteral("TFsest2"), QStringLiteral("Sestavy příjem")),
-      m_report(context.db()) {
+    : ReportWindow(owner, context, QStringLiteral("TFsest2"), QStringLiteral("Sestavy příjem")) {
     createLayout();
     createConnections();
     resize(380, 430);
@@ -57,5 +56,6 @@ ReceiptsReport::Params TFsest2::params() const {
 
 void TFsest2::ButtonOKClick() {
     const ReceiptsReport::Params p = params();
-    runReport([&] { return m_report.run(p); }, ReceiptsReport::templateName(p));
+    runReport([p](Db &db, const std::function<void(int)> &) { return ReceiptsReport(db).run(p); },
+              ReceiptsReport::templateName(p));
 }

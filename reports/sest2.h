@@ -21,7 +21,6 @@ private:
     void typeChanged();
     void ButtonOKClick();
 
-    ReceiptsReport m_report;
     QLineEdit *m_jkp;             // EditJKP
     QButtonGroup *m_type, *m_sum; // Typ sestavy, Součet
 };

@@ -82,8 +82,12 @@ StockTaking::Params TFsest5::params() const {
 void TFsest5::ButtonOKClick() {
     const StockTaking::Params p = params();
     m_archiveButton->setEnabled(false);
-    runReport([&] { return m_taking.run(p, [this](int position) { setProgress(position); }); },
-              StockTaking::templateName(p.order), false);
+    const QString ws = m_ctx.CisloPC;
+    runReport(
+        [p, ws](Db &db, const std::function<void(int)> &progress) {
+            return StockTaking(db, ws).run(p, progress);
+        },
+        StockTaking::templateName(p.order), false);
     // only a comparison of the current counts can be archived, and only the one just computed
     m_compared = p;
     m_archiveButton->setEnabled(!p.archive);

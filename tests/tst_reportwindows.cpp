@@ -5,6 +5,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
+#include "reports/runner.h"
 #include "reports/sest1.h"
 #include "reports/sest2.h"
 #include "reports/sest5.h"
@@ -232,6 +233,35 @@ private slots:
         QCOMPARE(scratchTables(), 0);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Mléko polotučné")), qPrintable(text));
+    }
+
+    // The work runs beside the window: the window's events go on meanwhile (here a timer that
+    // the work waits for), the positions arrive in order, and an error comes back to the caller.
+    void workRunsBesideTheWindow() {
+        std::atomic<bool> windowRan{false};
+        QTimer::singleShot(50, [&] { windowRan = true; });
+        QList<int> positions;
+        const RowSet rows = runOnOwnConnection(
+            testdb::settings(),
+            [&](Db &own, const std::function<void(int)> &progress) {
+                progress(10);
+                QDeadlineTimer limit(10000);
+                while (!windowRan && !limit.hasExpired())
+                    own.exec(QStringLiteral("DO SLEEP(0.02)"));
+                progress(90);
+                return own.select(QStringLiteral("select 1 as jedna"));
+            },
+            [&](int p) { positions << p; });
+        QVERIFY(windowRan);
+        QCOMPARE(positions, (QList<int>{10, 90}));
+        QCOMPARE(rows.value(0, QStringLiteral("jedna")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 runOnOwnConnection(
+                                     testdb::settings(),
+                                     [](Db &own, const std::function<void(int)> &) {
+                                         return own.select(QStringLiteral("select * from neni_tabulka"));
+                                     },
+                                     [](int) {}));
     }
 };
 
