@@ -195,7 +195,7 @@ void measureSort(Db &db) {
 void measureFilter(Db &db, int port) {
     Catalogue catalogue(db, kCentre);
     Catalogue::Conditions c{Catalogue::Active::All};
-    const QString words = QStringLiteral("šroub pozink M8");
+    const QString words = QStringLiteral("mléko polotučné Šumava");
     c.filterCondition = catalogue::filterCondition(col::NAZEV, false, 6, words);
     const QString statement = catalogue.listStatement(c).text();
     std::vector<double> reads, clients;
@@ -215,36 +215,42 @@ void measureFilter(Db &db, int port) {
     fflush(stdout);
 }
 
-// (d): "Hledat EAN" for 200 different main EANs and 200 different aliases of made-up items.
+// (d): "Hledat EAN" for 200 main EANs and 200 aliases of the centre, each carried by one item only.
 void measureEan(Db &db) {
     Catalogue catalogue(db, kCentre);
-    const int made = db.scalar(QStringLiteral("select count(*) from seznam where STREDISKO = '777' and "
-                                              "JKPOV like 'C%'"))
-                         .toInt();
-    if (made < 10) {
-        printf("(d) skipped: centre 777 has no made-up items to search for\n");
+    const RowSet mainCodes = db.select(QStringLiteral(
+        "select EAN, min(JKPOV) as JKPOV from seznam where STREDISKO = '777' and EAN <> '' and EAN not in "
+        "(select EAN from seznamean where STREDISKO = '777') group by EAN having count(*) = 1 "
+        "order by EAN limit 200"));
+    const RowSet aliasCodes = db.select(QStringLiteral(
+        "select EAN, min(JKPOV) as JKPOV from seznamean where STREDISKO = '777' and EAN not in "
+        "(select EAN from seznam where STREDISKO = '777') group by EAN having count(*) = 1 "
+        "order by EAN limit 200"));
+    if (mainCodes.rowCount() == 0 || aliasCodes.rowCount() == 0) {
+        printf("(d) skipped: centre 777 has no EANs to search for\n");
         return;
     }
     std::vector<double> mains, aliases;
     int wrong = 0;
-    for (int k = 0; k < 200; ++k) {
-        const int item = 10 * (1 + (k * 4099) % (made / 10));
-        const QString code = QStringLiteral("C%1").arg(item, 6, 10, QLatin1Char('0'));
-        const QString tail = QStringLiteral("%1%2").arg(item, 8, 10, QLatin1Char('0')).arg(item % 10);
-        QElapsedTimer t;
-        t.start();
-        const Catalogue::EanSearch main = catalogue.findByEan(QStringLiteral("2900") + tail);
-        mains.push_back(msSince(t));
-        t.restart();
-        const Catalogue::EanSearch alias = catalogue.findByEan(QStringLiteral("2910") + tail);
-        aliases.push_back(msSince(t));
-        if (main.jkpov.value_or(QString()) != code || alias.jkpov.value_or(QString()) != code) ++wrong;
-    }
+    auto search = [&](const RowSet &codes, std::vector<double> &times) {
+        for (int r = 0; r < codes.rowCount(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            const Catalogue::EanSearch found =
+                catalogue.findByEan(codes.value(r, QStringLiteral("EAN")).toString());
+            times.push_back(msSince(t));
+            if (found.jkpov.value_or(QString()) != codes.value(r, QStringLiteral("JKPOV")).toString())
+                ++wrong;
+        }
+    };
+    search(mainCodes, mains);
+    search(aliasCodes, aliases);
     printf(
         "(d) EAN search among %d items: main EAN median %.2f ms, worst %.2f ms; alias median %.2f ms, worst "
-        "%.2f ms; %d of 400 searches found the wrong item or none (target <= 20 ms)\n",
+        "%.2f ms; %d of %d searches found the wrong item or none (target <= 20 ms)\n",
         itemCount(db), median(mains), *std::max_element(mains.begin(), mains.end()), median(aliases),
-        *std::max_element(aliases.begin(), aliases.end()), wrong);
+        *std::max_element(aliases.begin(), aliases.end()), wrong,
+        mainCodes.rowCount() + aliasCodes.rowCount());
     fflush(stdout);
 }
 

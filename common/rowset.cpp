@@ -14,6 +14,8 @@
 #include <charconv>
 #include <mysql.h>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace {
 // How a column's values are read: from the client library's row buffer (numbers and texts),
@@ -224,10 +226,22 @@ void RecordModel::applySort() {
             }
             rowValue[r] = *it;
         }
+        // the collation keys of a long list are made by two threads, each with its own collator
+        std::vector<std::optional<QCollatorSortKey>> keySlots(distinct.size());
+        auto makeKeys = [&](size_t from, size_t to, const QCollator &c) {
+            for (size_t i = from; i < to; ++i)
+                keySlots[i].emplace(c.sortKey(distinct[i]));
+        };
+        const size_t half = distinct.size() > 20000 ? distinct.size() / 2 : distinct.size();
+        std::thread helper;
+        if (half < distinct.size())
+            helper = std::thread([&] { makeKeys(half, distinct.size(), QCollator{collator.locale()}); });
+        makeKeys(0, half, collator);
+        if (helper.joinable()) helper.join();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(distinct.size());
-        for (const QString &text : distinct)
-            keys.push_back(collator.sortKey(text));
+        for (auto &k : keySlots)
+            keys.push_back(std::move(*k));
         std::vector<int> byText(distinct.size());
         std::iota(byText.begin(), byText.end(), 0);
         std::sort(byText.begin(), byText.end(),

@@ -5,8 +5,14 @@
 // seznam_stav().
 //
 //   prijem_gendemo [--large] [--seed N]
-//   --large: 100,000 receipts with about 1,000,000 lines in centre 777 and 10,000 customer
-//            cards (for the benchmarks)
+//   --large: the data the benchmarks and the stock reports are measured on. Centre 777 gets
+//            100,000 catalogue items, 100,000 receipts with about 1,000,000 lines, about
+//            2,000,000 till lines in till receipts of several lines at every hour the shop is
+//            open, about 300,000 delivery-note lines and a stock-taking of about 30,000 terminal
+//            counts; the other centres keep the 2,000 items; 10,000 customer cards.
+//
+// Without --large the output stays byte for byte the same: whatever the large set does
+// differently draws its random numbers only in branches of its own.
 //
 // The customer cards come last, from a random generator of their own with a fixed seed, so
 // that everything before them stays byte for byte what it was before they were added.
@@ -187,6 +193,49 @@ const std::vector<Product> products = {
     {QStringLiteral("Montáž regálu"), QStringLiteral("hod"), 'P', 350.0},
     {QStringLiteral("Doprava zboží"), QStringLiteral("km"), 'P', 18.0},
 };
+// The rest of the assortment of the large catalogue (groups S33 on); names of at most 18
+// characters, so that a name with its variant, size and model number fits the 40 of NAZEV.
+const std::vector<Product> moreProducts = {
+    {QStringLiteral("Šunka od kosti"), QStringLiteral("kg"), 'V', 259.0},
+    {QStringLiteral("Salám trvanlivý"), QStringLiteral("kg"), 'V', 239.0},
+    {QStringLiteral("Tvaroh měkký"), QStringLiteral("ks"), 'K', 24.9},
+    {QStringLiteral("Smetana ke šlehání"), QStringLiteral("ks"), 'K', 32.9},
+    {QStringLiteral("Kečup jemný"), QStringLiteral("ks"), 'K', 39.9},
+    {QStringLiteral("Hořčice plnotučná"), QStringLiteral("ks"), 'K', 19.9},
+    {QStringLiteral("Ocet kvasný"), QStringLiteral("l"), 'K', 14.9},
+    {QStringLiteral("Sůl jedlá"), QStringLiteral("kg"), 'K', 9.9},
+    {QStringLiteral("Džem jahodový"), QStringLiteral("ks"), 'K', 44.9},
+    {QStringLiteral("Med květový"), QStringLiteral("ks"), 'K', 129.0},
+    {QStringLiteral("Paštika játrová"), QStringLiteral("ks"), 'K', 22.9},
+    {QStringLiteral("Sardinky v oleji"), QStringLiteral("ks"), 'K', 29.9},
+    {QStringLiteral("Pomeranče"), QStringLiteral("kg"), 'V', 34.9},
+    {QStringLiteral("Banány"), QStringLiteral("kg"), 'V', 32.9},
+    {QStringLiteral("Cibule žlutá"), QStringLiteral("kg"), 'V', 19.9},
+    {QStringLiteral("Mrkev praná"), QStringLiteral("kg"), 'V', 16.9},
+    {QStringLiteral("Kuřecí prsa"), QStringLiteral("kg"), 'V', 189.0},
+    {QStringLiteral("Vepřová plec"), QStringLiteral("kg"), 'V', 149.0},
+    {QStringLiteral("Limonáda citron"), QStringLiteral("l"), 'K', 24.9},
+    {QStringLiteral("Džus pomerančový"), QStringLiteral("l"), 'K', 39.9},
+    {QStringLiteral("Víno bílé suché"), QStringLiteral("l"), 'K', 129.0},
+    {QStringLiteral("Mýdlo tekuté"), QStringLiteral("ks"), 'K', 49.9},
+    {QStringLiteral("Šampon na vlasy"), QStringLiteral("ks"), 'K', 79.9},
+    {QStringLiteral("Zubní pasta"), QStringLiteral("ks"), 'K', 59.9},
+    {QStringLiteral("Houbička na nádobí"), QStringLiteral("bal"), 'K', 24.9},
+    {QStringLiteral("Pytle na odpad"), QStringLiteral("bal"), 'K', 39.9},
+    {QStringLiteral("Alobal"), QStringLiteral("ks"), 'K', 44.9},
+    {QStringLiteral("Svíčka čajová"), QStringLiteral("bal"), 'K', 59.0},
+    {QStringLiteral("Hmoždinka nylon"), QStringLiteral("bal"), 'K', 39.0},
+    {QStringLiteral("Kartáč ocelový"), QStringLiteral("ks"), 'K', 69.0},
+    {QStringLiteral("Barva vrchní"), QStringLiteral("ks"), 'K', 289.0},
+    {QStringLiteral("Štětec plochý"), QStringLiteral("ks"), 'K', 45.0},
+    {QStringLiteral("Silikon sanitární"), QStringLiteral("ks"), 'K', 129.0},
+    {QStringLiteral("Lepidlo na dlažbu"), QStringLiteral("ks"), 'K', 219.0},
+    {QStringLiteral("Pletivo zahradní"), QStringLiteral("m"), 'K', 89.0},
+    {QStringLiteral("Kabel CYKY 3x2,5"), QStringLiteral("m"), 'K', 39.0},
+    {QStringLiteral("Páska izolační"), QStringLiteral("ks"), 'K', 19.9},
+    {QStringLiteral("Baterie AA"), QStringLiteral("bal"), 'K', 89.0},
+    {QStringLiteral("Řezání skla"), QStringLiteral("ks"), 'P', 80.0},
+};
 const std::vector<QString> variants = {
     QStringLiteral("Český"),    QStringLiteral("Bio"),       QStringLiteral("Extra"),
     QStringLiteral("Klasik"),   QStringLiteral("Rodinné"),   QStringLiteral("Šumava"),
@@ -216,6 +265,7 @@ struct Centre {
     QString code;
     int receipts;
     int linesMin, linesMax;
+    int items; // the first `items` of the catalogue
 };
 
 struct Supplier {
@@ -234,6 +284,7 @@ struct Line {
 };
 
 constexpr int itemCount = 2000;
+constexpr int largeItemCount = 100000; // centre 777 of the large set
 
 // Reads --large and --seed N; returns whether the large data set is wanted.
 bool parseArguments(int argc, char **argv) {
@@ -257,9 +308,10 @@ void writeSessionSettings() {
 
 std::vector<Centre> centreList(bool large) {
     return {
-        {QStringLiteral("777"), large ? 100000 : 420, large ? 6 : 3, large ? 14 : 14},
-        {QStringLiteral("101"), large ? 300 : 120, 3, 12},
-        {QStringLiteral("205"), large ? 300 : 90, 3, 10},
+        {QStringLiteral("777"), large ? 100000 : 420, large ? 6 : 3, large ? 14 : 14,
+         large ? largeItemCount : itemCount},
+        {QStringLiteral("101"), large ? 300 : 120, 3, 12, itemCount},
+        {QStringLiteral("205"), large ? 300 : 90, 3, 10, itemCount},
     };
 }
 
@@ -322,32 +374,74 @@ QString itemName(const Product &p, std::map<QString, bool> &used) {
     return name;
 }
 
-// The catalogue: the same items in every centre.
-std::vector<Item> makeCatalogue() {
+// The large catalogue's names: more model numbers, as its 100,000 items would soon use up the
+// short ones.
+QString largeItemName(const Product &p, std::map<QString, bool> &used) {
+    QString name;
+    do {
+        name = p.name + QStringLiteral(" ") + pick(variants);
+        if (p.povaha != 'P') name += QStringLiteral(" ") + pick(sizes);
+        if (used.count(name)) name += QStringLiteral(" ") + QString::number(rnd(2, 999));
+    } while (used.count(name) || name.size() > 40);
+    used[name] = true;
+    return name;
+}
+
+// Item number i of the catalogue, of the product in the given group.
+Item makeItem(int i, const Product &p, int group, const QString &name) {
+    Item it;
+    it.jkpov = QStringLiteral("%1").arg(10000 + i * 3, 6, 10, QLatin1Char('0'));
+    it.nazev = name;
+    it.mj = p.mj;
+    it.povaha = p.povaha;
+    it.ean = p.povaha == 'P'
+                 ? QString()
+                 : ean13(QStringLiteral("859%1").arg(100000000 + i * 37, 9, 10, QLatin1Char('0')));
+    it.skupina = QStringLiteral("S%1").arg(group, 2, 10, QLatin1Char('0'));
+    it.nc = round2(p.price * (0.6 + rnd01() * 0.8));
+    it.dph = p.povaha == 'P' ? 21 : (i % 3 == 0 ? 15 : (i % 7 == 0 ? 10 : 21));
+    it.pc = round2(it.nc * 1.3);
+    it.pnc = it.nc;
+    it.fofr = i < 300 ? i + 1 : 0;
+    it.active = i % 23 != 5;
+    return it;
+}
+
+// The catalogue: the same items in every centre, the first `count` of them; past the first
+// 2,000 (the large set) the items come from the whole assortment in turn.
+std::vector<Item> makeCatalogue(int count) {
     std::vector<Item> items;
+    items.reserve(size_t(std::max(count, itemCount)));
     std::map<QString, bool> used;
     for (int i = 0; i < itemCount; ++i) {
-        const Product &p = products[size_t(i) % products.size()];
-        const QString name = itemName(p, used);
-        Item it;
-        it.jkpov = QStringLiteral("%1").arg(10000 + i * 3, 6, 10, QLatin1Char('0'));
-        it.nazev = name;
-        it.mj = p.mj;
-        it.povaha = p.povaha;
-        it.ean = p.povaha == 'P'
-                     ? QString()
-                     : ean13(QStringLiteral("859%1").arg(100000000 + i * 37, 9, 10, QLatin1Char('0')));
-        it.skupina = QStringLiteral("S%1").arg(int(i % products.size()) + 1, 2, 10, QLatin1Char('0'));
-        it.nc = round2(p.price * (0.6 + rnd01() * 0.8));
-        it.dph = p.povaha == 'P' ? 21 : (i % 3 == 0 ? 15 : (i % 7 == 0 ? 10 : 21));
-        it.pc = round2(it.nc * 1.3);
-        it.pnc = it.nc;
-        it.fofr = i < 300 ? i + 1 : 0;
-        it.active = i % 23 != 5;
-        items.push_back(it);
+        const size_t k = size_t(i) % products.size();
+        const QString name = itemName(products[k], used);
+        items.push_back(makeItem(i, products[k], int(k) + 1, name));
+    }
+    const size_t kinds = products.size() + moreProducts.size();
+    for (int i = itemCount; i < count; ++i) {
+        const size_t k = size_t(i) % kinds;
+        const Product &p = k < products.size() ? products[k] : moreProducts[k - products.size()];
+        const QString name = largeItemName(p, used);
+        items.push_back(makeItem(i, p, int(k) + 1, name));
     }
     return items;
 }
+
+// A change of an item's stock at a moment (seconds, see secondsAt()).
+struct Movement {
+    qint64 at;
+    double qty;
+};
+
+// A line of a till receipt of the large set, kept until the receipts are numbered in the order
+// of their moments.
+struct TillLine {
+    qint64 at;
+    int receipt;
+    int item;
+    double qty, cost;
+};
 
 // One centre's receipt dates, stock cards and number sequences while its history is written.
 struct CentreRun {
@@ -357,6 +451,16 @@ struct CentreRun {
     std::vector<QDate> dates;
     std::map<int, int> seqByYear;
     int dlSeq = 0;
+    // the large set only: the goods in stock (sellablePos: the place in `sellable`, -1 when
+    // out of stock; empty outside the large set), the till lines, the till receipts' and
+    // delivery notes' numbers by year, and every movement since the stock-taking began, by item
+    std::vector<int> sellable;
+    std::vector<int> sellablePos;
+    std::vector<TillLine> tillLines;
+    int tillReceipts = 0;
+    std::map<int, int> tillSeqByYear;
+    std::map<int, int> noteSeqByYear;
+    std::map<int, std::vector<Movement>> recent;
 };
 
 struct ReceiptHead {
@@ -364,6 +468,34 @@ struct ReceiptHead {
     bool isReturn;
     QDateTime kdy;
 };
+
+// A moment as seconds from the start of the Julian calendar, to compare moments cheaply.
+qint64 secondsAt(const QDate &d, int secondsOfDay) {
+    return d.toJulianDay() * 86400 + secondsOfDay;
+}
+qint64 secondsAt(const QDateTime &t) {
+    return secondsAt(t.date(), t.time().msecsSinceStartOfDay() / 1000);
+}
+
+// The quoted DATETIME of a day and a second of it, as dt() writes it.
+QString stamp(const QDate &d, int secondsOfDay) {
+    return QString::asprintf("'%04d-%02d-%02d %02d:%02d:%02d'", d.year(), d.month(), d.day(),
+                             secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60);
+}
+
+// A moment of a till sale: the shop is open from 7 to 20 h, busiest in the morning and after
+// work.
+int shopSecond() {
+    static const int weights[] = {3, 6, 8, 9, 8, 7, 6, 7, 9, 10, 9, 6, 2}; // 7 h ... 19 h
+    int x = rnd(1, 90);
+    int hour = 7;
+    for (const int w : weights) {
+        if (x <= w) break;
+        x -= w;
+        ++hour;
+    }
+    return hour * 3600 + rnd(0, 3599);
+}
 
 // Posting time of a receipt: old receipts are posted a few days later, recent ones wait.
 QString postingTime(const QDate &d, int r, const QDate &today) {
@@ -393,16 +525,26 @@ private:
     ReceiptHead writeReceipt(CentreRun &run, int r);
     void addLines(CentreRun &run, const ReceiptHead &head);
     void writeSales(CentreRun &run, int r);
+    void writeLargeSales(CentreRun &run, int r);
+    void writeTillReceipts(CentreRun &run);
     void writeTillSale(const Centre &c, const Item &it, double qty, const QDate &sd, const QDateTime &st,
                        double cost);
+    void writeTillLine(const Centre &c, const Item &it, double qty, qint64 cis, const QString &when,
+                       double cost);
     void writeDeliveryNote(CentreRun &run, const Item &it, double qty, const QDate &sd, double cost);
+    void writeDeliveryLine(const Centre &c, qint64 dlc, const Item &it, double qty, double cost);
     void takeFromCards(CentreRun &run, int item, double qty);
+    void stockChanged(CentreRun &run, int item, qint64 at, double qty);
     void writeTerminalCounts(const Centre &c, const std::vector<double> &stock);
+    void writeStockTaking(CentreRun &run);
 
     std::vector<Item> &m_items;
     const std::vector<Supplier> &m_suppliers;
     const bool m_large;
     const QDate m_today;
+    // the stock-taking of the large set: scans on the evenings from a week ago on
+    const QDate m_countFirstDay = m_today.addDays(-7);
+    const qint64 m_countFrom = secondsAt(m_countFirstDay, 18 * 3600);
     int m_prijemRows = 0;
     int m_cardId = 0;
     long long m_receiptCounter = 0;
@@ -429,13 +571,22 @@ private:
 void History::writeCentre(const Centre &c) {
     CentreRun run{c, std::vector<std::vector<Card>>(m_items.size()), std::vector<double>(m_items.size(), 0.0),
                   receiptDates(c)};
+    const bool large = m_large && c.items > itemCount;
+    if (large) run.sellablePos.assign(m_items.size(), -1);
     for (int r = 0; r < c.receipts; ++r) {
         const ReceiptHead head = writeReceipt(run, r);
         addLines(run, head);
-        writeSales(run, r);
+        if (large)
+            writeLargeSales(run, r);
+        else
+            writeSales(run, r);
     }
     // terminal counts of a stock-taking in progress (centre 777 only)
-    if (c.code == QLatin1String("777")) writeTerminalCounts(c, run.stock);
+    if (large) {
+        writeTillReceipts(run);
+        writeStockTaking(run);
+    } else if (c.code == QLatin1String("777"))
+        writeTerminalCounts(c, run.stock);
 }
 
 // Receipt dates spread from 2012 to today, in order.
@@ -480,7 +631,7 @@ void History::addLines(CentreRun &run, const ReceiptHead &head) {
     const int n = rnd(c.linesMin, c.linesMax);
     std::map<int, bool> usedItems;
     for (int l = 0; l < n; ++l) {
-        int item = rnd(0, itemCount - 1);
+        int item = rnd(0, c.items - 1);
         if (usedItems.count(item)) continue;
         const Item &it = m_items[size_t(item)];
         double qty;
@@ -502,6 +653,7 @@ void History::addLines(CentreRun &run, const ReceiptHead &head) {
         m_remaining.push_back(qty);
         run.cards[size_t(item)].push_back({m_cardId, qty});
         run.stock[size_t(item)] += qty;
+        stockChanged(run, item, secondsAt(head.kdy) + l, qty);
     }
 }
 
@@ -529,14 +681,92 @@ void History::writeSales(CentreRun &run, int r) {
     }
 }
 
+// Till receipts and delivery notes until the next receipt, in the large set: till receipts of one
+// to five lines (now and then a large basket) at any hour the shop is open, and about every
+// other time a delivery note of several lines. The items are drawn from those in stock, so that
+// every draw becomes a line.
+void History::writeLargeSales(CentreRun &run, int r) {
+    const Centre &c = run.c;
+    if (run.sellable.empty()) return;
+    const QDate d = run.dates[size_t(r)];
+    const QDate next = r + 1 < c.receipts ? run.dates[size_t(r) + 1] : m_today;
+    const int days = int(std::max<qint64>(0, d.daysTo(next)));
+    const int tills = rnd(4, 9);
+    for (int t = 0; t < tills; ++t) {
+        const QDate sd = days > 0 ? d.addDays(rnd(0, days)) : d;
+        const qint64 at = secondsAt(sd, shopSecond());
+        ++run.tillReceipts;
+        const int lines = rnd(1, 50) == 1 ? rnd(6, 15) : rnd(1, 5); // now and then a large basket
+        for (int l = 0; l < lines && !run.sellable.empty(); ++l) {
+            const int item = pick(run.sellable);
+            const Item &it = m_items[size_t(item)];
+            const double want = it.povaha == 'V' ? std::round(rnd01() * 3000.0 + 100) / 1000.0
+                                                 : (rnd01() < 0.7 ? 1.0 : double(rnd(2, 6)));
+            const double qty = std::min(run.stock[size_t(item)], want);
+            run.tillLines.push_back({at, run.tillReceipts, item, qty, it.pnc});
+            takeFromCards(run, item, qty);
+            stockChanged(run, item, at, -qty);
+        }
+    }
+    if (rnd01() >= 0.45) return;
+    const QDate sd = days > 0 ? d.addDays(rnd(0, days)) : d;
+    const int second = rnd(8 * 3600, 16 * 3600);
+    const int seq = ++run.noteSeqByYear[sd.year()];
+    if (seq > 4999) return; // the numbers of the year are used up
+    const qint64 dlc =
+        QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 10000 + 5000 + seq;
+    m_insDl.add({QString::number(dlc), q(c.code), dd(sd), q(pick(m_suppliers).name)});
+    const int lines = rnd(2, 11);
+    std::vector<int> taken;
+    for (int l = 0; l < lines && !run.sellable.empty(); ++l) {
+        const int item = pick(run.sellable);
+        if (std::find(taken.begin(), taken.end(), item) != taken.end()) continue;
+        taken.push_back(item);
+        const Item &it = m_items[size_t(item)];
+        const double want =
+            it.povaha == 'V' ? std::round(rnd01() * 10000.0 + 500) / 1000.0 : double(rnd(1, 12));
+        const double qty = std::min(run.stock[size_t(item)], want);
+        writeDeliveryLine(c, dlc, it, qty, it.pnc);
+        takeFromCards(run, item, qty);
+        stockChanged(run, item, secondsAt(sd, second), -qty);
+    }
+}
+
+// The till receipts of the large set in the order of their moments, numbered on within each year.
+void History::writeTillReceipts(CentreRun &run) {
+    std::stable_sort(run.tillLines.begin(), run.tillLines.end(), [](const TillLine &a, const TillLine &b) {
+        return a.at < b.at || (a.at == b.at && a.receipt < b.receipt);
+    });
+    int receipt = -1;
+    qint64 cis = 0;
+    QString when;
+    for (const TillLine &t : run.tillLines) {
+        if (t.receipt != receipt) {
+            receipt = t.receipt;
+            const QDate d = QDate::fromJulianDay(t.at / 86400);
+            when = stamp(d, int(t.at % 86400));
+            cis = QStringLiteral("%1%2").arg(d.year() - 1800).arg(run.c.code).toLongLong() * 100000 +
+                  ++run.tillSeqByYear[d.year()];
+        }
+        writeTillLine(run.c, m_items[size_t(t.item)], t.qty, cis, when, t.cost);
+    }
+    run.tillLines = std::vector<TillLine>();
+}
+
 void History::writeTillSale(const Centre &c, const Item &it, double qty, const QDate &sd, const QDateTime &st,
                             double cost) {
     ++m_saleCounter;
     const qint64 cis = QStringLiteral("%1%2").arg(sd.year() - 1800).arg(c.code).toLongLong() * 100000 +
                        m_saleCounter % 100000;
+    writeTillLine(c, it, qty, cis, dt(st), cost);
+}
+
+// One line of a till receipt: the sale (uctenky) and its cost (uctenkynakl).
+void History::writeTillLine(const Centre &c, const Item &it, double qty, qint64 cis, const QString &when,
+                            double cost) {
     m_insUct.add(
-        {QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev), num(qty, 4), num(it.pc, 2)});
-    m_insUctN.add({QString::number(cis), q(c.code), dt(st), q(it.jkpov), q(it.nazev), q(it.mj), num(qty, 4),
+        {QString::number(cis), q(c.code), when, q(it.jkpov), q(it.nazev), num(qty, 4), num(it.pc, 2)});
+    m_insUctN.add({QString::number(cis), q(c.code), when, q(it.jkpov), q(it.nazev), q(it.mj), num(qty, 4),
                    num(cost, 2), num(round2(qty * cost), 2), num(round2(qty * cost * 0.01), 2)});
 }
 
@@ -546,6 +776,10 @@ void History::writeDeliveryNote(CentreRun &run, const Item &it, double qty, cons
                        (++run.dlSeq % 10000) + 5000;
     m_insDl.add(
         {QString::number(dlc + qint64(c.code.toInt()) * 0), q(c.code), dd(sd), q(pick(m_suppliers).name)});
+    writeDeliveryLine(c, dlc, it, qty, cost);
+}
+
+void History::writeDeliveryLine(const Centre &c, qint64 dlc, const Item &it, double qty, double cost) {
     m_insDlr.add({QString::number(dlc), q(c.code), q(it.jkpov), q(it.nazev), q(it.mj), num(qty, 4),
                   num(cost, 2), num(round2(qty * cost), 2), num(0, 2)});
 }
@@ -575,6 +809,93 @@ void History::writeTerminalCounts(const Centre &c, const std::vector<double> &st
         ins.add({q(c.code), q(it.jkpov), q(it.skupina), dt(counted.addSecs(i * 17)), num(st, 4), q(it.mj),
                  q(it.nazev), q(QString(QLatin1Char(it.povaha))), num(0, 4), num(0, 4), num(0, 4),
                  QStringLiteral("NULL"), q(QString())});
+    }
+}
+
+// The large set: after a change of the item's stock by qty at the moment `at`, keeps the goods
+// in stock and the movements since the stock-taking began. Nothing outside the large set.
+void History::stockChanged(CentreRun &run, int item, qint64 at, double qty) {
+    if (run.sellablePos.empty()) return;
+    const size_t i = size_t(item);
+    const bool inStock = m_items[i].povaha != 'P' && run.stock[i] >= 0.001;
+    int &pos = run.sellablePos[i];
+    if (inStock && pos < 0) {
+        pos = int(run.sellable.size());
+        run.sellable.push_back(item);
+    } else if (!inStock && pos >= 0) {
+        const int last = run.sellable.back();
+        run.sellable[size_t(pos)] = last;
+        run.sellablePos[size_t(last)] = pos;
+        run.sellable.pop_back();
+        pos = -1;
+    }
+    if (at >= m_countFrom) run.recent[item].push_back({at, qty});
+}
+
+// The stock-taking in progress in the large set: on the evenings from a week ago on, the
+// terminals have counted group after group, shelf by shelf, about 30,000 scans. An item stocked
+// in two places was scanned twice (about one in nine), and a few items without stock in the books
+// were found on the shelf. A count is the stock at the moment of its scan, with a shortage or a
+// surplus here and there; the till sales after the scan are what the report corrects for.
+void History::writeStockTaking(CentreRun &run) {
+    const Centre &c = run.c;
+    constexpr int scans = 30000;
+    Inserter ins(QStringLiteral("sklinv"),
+                 QStringLiteral("STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV,MJ,NAZEV,POVAHA,zustatekpc,"
+                                "prodej,rozdil,DATUM,CAS"));
+    std::map<QString, std::vector<int>> byGroup;
+    for (int i = 0; i < c.items; ++i)
+        if (m_items[size_t(i)].povaha != 'P') byGroup[m_items[size_t(i)].skupina].push_back(i);
+    std::vector<const std::vector<int> *> groups;
+    for (const auto &g : byGroup)
+        groups.push_back(&g.second);
+    for (size_t k = groups.size(); k > 1; --k) // the order the groups were counted in
+        std::swap(groups[k - 1], groups[size_t(rnd(0, int(k) - 1))]);
+    QDate day = m_countFirstDay;
+    int second = 18 * 3600;
+    int rows = 0;
+    auto write = [&](const Item &it, const QDate &d, int s, double counted) {
+        ins.add({q(c.code), q(it.jkpov), q(it.skupina), stamp(d, s), num(counted, 4), q(it.mj), q(it.nazev),
+                 q(QString(QLatin1Char(it.povaha))), num(0, 4), num(0, 4), num(0, 4), QStringLiteral("NULL"),
+                 q(QString())});
+        ++rows;
+    };
+    for (const std::vector<int> *group : groups) {
+        for (const int item : *group) {
+            if (rows >= scans) return;
+            const Item &it = m_items[size_t(item)];
+            const bool weighed = it.povaha == 'V';
+            // the stock in the books at the moment of the scan
+            const qint64 at = secondsAt(day, second);
+            double book = run.stock[size_t(item)];
+            const auto moves = run.recent.find(item);
+            if (moves != run.recent.end())
+                for (const Movement &m : moves->second)
+                    if (m.at > at) book -= m.qty;
+            book = std::round(book * 10000.0) / 10000.0;
+            double counted = book;
+            if (book < 0.001) {
+                if (rnd(1, 100) > 2) continue; // nothing on the shelf, nothing scanned
+                counted = weighed ? rnd(100, 2000) / 1000.0 : rnd(1, 3);
+            } else if (rnd(1, 100) <= 8) {
+                counted += weighed ? rnd(-500, 300) / 1000.0 : rnd(-3, 2);
+                counted = std::max(0.0, std::round(counted * 10000.0) / 10000.0);
+            }
+            if (rnd(1, 9) == 1 && counted >= 2) {
+                const double first = weighed ? std::round(counted * (0.3 + 0.4 * rnd01()) * 1000.0) / 1000.0
+                                             : std::floor(counted / 2);
+                write(it, day, second, first);
+                write(it, day, std::min(second + rnd(600, 5400), 86399),
+                      std::round((counted - first) * 10000.0) / 10000.0);
+            } else {
+                write(it, day, second, counted);
+            }
+            second += rnd(1, 4);
+            if (second > 22 * 3600) { // the next evening
+                day = day.addDays(1);
+                second = 18 * 3600;
+            }
+        }
     }
 }
 
@@ -627,7 +948,7 @@ void addEanAliases(Inserter &insEan, const Centre &c, const Item &it, int i) {
     if (i % 7 == 3 && !it.ean.isEmpty())
         insEan.add({QStringLiteral("0"), q(c.code), q(it.jkpov),
                     q(ean13(QStringLiteral("400%1").arg(200000000 + i * 53, 9, 10, QLatin1Char('0'))))});
-    if (i % 50 == 9 && !it.ean.isEmpty()) // a short EAN-8 style alias
+    if (i % 50 == 9 && i < 90000 && !it.ean.isEmpty()) // a short EAN-8 style alias
         insEan.add({QStringLiteral("0"), q(c.code), q(it.jkpov),
                     q(QStringLiteral("859%1").arg(10000 + i, 5, 10, QLatin1Char('0')))});
 }
@@ -640,7 +961,7 @@ void writeCatalogue(const std::vector<Centre> &centres, const std::vector<Item> 
                        "POPIS,POPIS2,FOFRCISLO,KATALOG,UCET1,UCET4,SLEVAPROC,SLEVAKC,NC,PNC"));
     Inserter insEan(QStringLiteral("seznamean"), QStringLiteral("id,STREDISKO,JKPOV,EAN"));
     for (const Centre &c : centres) {
-        for (int i = 0; i < itemCount; ++i) {
+        for (int i = 0; i < c.items; ++i) {
             const Item &it = items[size_t(i)];
             ins.add(catalogueRow(c, it));
             addEanAliases(insEan, c, it, i);
@@ -746,7 +1067,7 @@ int main(int argc, char **argv) {
     const QDate today = QDate::currentDate();
     writeCentres(centres);
     const std::vector<Supplier> suppliers = writeSuppliers();
-    std::vector<Item> items = makeCatalogue();
+    std::vector<Item> items = makeCatalogue(large ? largeItemCount : itemCount);
     History history(items, suppliers, large, today);
     for (const Centre &c : centres)
         history.writeCentre(c);

@@ -6,9 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build" Release bench_journal bench_report bench_editor bench_history bench_masterdata bench_catalogue prijem_gendemo
 data="$root/var/bench"
 port=$("$root/scripts/db.sh" start "$data")
-# the data set of an older version lacks the 10,000 customer cards: made afresh as well
+# the data set of an older version lacks the 10,000 customer cards or the till sales of the
+# stock reports (about 2,000,000 cost lines in centre 777): made afresh as well
 if ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.prijem where stredisko='777' limit 99999,1" 2>/dev/null | grep -q 1 ||
-    ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.zakarty limit 9999,1" 2>/dev/null | grep -q 1; then
+    ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.zakarty limit 9999,1" 2>/dev/null | grep -q 1 ||
+    ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.uctenkynakl where stredisko='777' limit 1499999,1" 2>/dev/null | grep -q 1; then
     echo "Zakládám velkou databázi (100 000 příjemek)..."
     "$root/scripts/loaddb.sh" "$data" "$root/build/bin/prijem_gendemo" --demo --large
 fi

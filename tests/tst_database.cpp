@@ -1,8 +1,10 @@
 #include "common/database.h"
+#include "common/rowset.h"
 #include "common/scratchrecord.h"
 #include "common/sqltext.h"
 #include "testdb.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -377,6 +379,46 @@ private slots:
                                  db.exec(QStringLiteral("insert into adresar (id, NAZEVPODNI) values (0, ") +
                                          quoted(QStringLiteral("Москва")) + QStringLiteral(")")));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from adresar")).toInt(), 0);
+    }
+
+    // A long list sorts by the Czech collation as a short one does (its keys come from two
+    // threads), NULLs first, equal texts in their previous order.
+    void longListSortsByCzechCollation() {
+        RowSet rows;
+        rows.fields = {QStringLiteral("n"), QStringLiteral("NAZEV")};
+        rows.types = {QMetaType::Int, QMetaType::QString};
+        const QStringList words{QStringLiteral("čaj"),     QStringLiteral("Chléb"), QStringLiteral("cukr"),
+                                QStringLiteral("hrách"),   QStringLiteral("šunka"), QStringLiteral("sýr"),
+                                QStringLiteral("Žampion"), QStringLiteral("zelí"),  QStringLiteral("řepa"),
+                                QStringLiteral("rýže")};
+        for (int i = 0; i < 30000; ++i) {
+            const QVariant name = i % 997 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                               : QVariant(words[i % 10] + QString::number(i % 3000));
+            rows.rows.push_back({i, name});
+        }
+        RecordModel model;
+        model.setRowSet(rows);
+        model.sortByField(QStringLiteral("NAZEV"));
+        QCollator collator{QLocale(QLocale::Czech, QLocale::CzechRepublic)};
+        int previous = -1;
+        QString previousName;
+        bool seenText = false;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QVariant v = model.value(r, QStringLiteral("NAZEV"));
+            const int n = model.value(r, QStringLiteral("n")).toInt();
+            if (v.isNull()) {
+                QVERIFY2(!seenText, "a NULL after a text");
+            } else {
+                const QString name = v.toString();
+                if (seenText) {
+                    const int c = collator.compare(previousName, name);
+                    QVERIFY2(c < 0 || (c == 0 && previous < n), qPrintable(previousName + " / " + name));
+                }
+                seenText = true;
+                previousName = name;
+            }
+            previous = n;
+        }
     }
 };
 
