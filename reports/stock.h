@@ -7,6 +7,7 @@
 #include "common/database.h"
 #include "common/rowset.h"
 #include "common/sqltext.h"
+#include "reports/chain.h"
 
 #include <QDate>
 #include <functional>
@@ -24,10 +25,7 @@ public:
         bool groupTotals = false;  // " Součet ": "Skupiny"
         bool alphabetical = false; // " Třídit ": "Abecedně"
     };
-    struct Step {
-        SqlText statement; // empty: the progress bar only moves
-        int progress = 0;
-    };
+    using Step = ReportStep;
 
     StockReport(Db &db, const QString &workstation);
 

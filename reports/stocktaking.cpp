@@ -113,13 +113,7 @@ QString StockTaking::templateName(Order order) {
 }
 
 RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progress) {
-    for (const Step &step : chain(p)) {
-        if (!step.statement.isEmpty()) m_db.exec(step.statement);
-        if (progress) progress(step.progress);
-    }
-    RowSet result = m_db.select(resultStatement(p));
-    if (progress) progress(100);
-    return result;
+    return runChain(m_db, chain(p), resultStatement(p), progress);
 }
 
 SqlText StockTaking::archiveScript(const Params &p) const {

@@ -6,6 +6,7 @@
 #include "common/database.h"
 #include "common/rowset.h"
 #include "common/sqltext.h"
+#include "reports/chain.h"
 
 #include <functional>
 #include <optional>
@@ -24,10 +25,7 @@ public:
         Order order = Order::Code;
         std::optional<Archive> archive; // show this archive instead of the current counts
     };
-    struct Step {
-        SqlText statement;
-        int progress = 0;
-    };
+    using Step = ReportStep;
 
     StockTaking(Db &db, const QString &workstation);
 

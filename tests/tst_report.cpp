@@ -1,6 +1,7 @@
 // The report engine without windows: templates, layout across pages, sums, formats, barcodes,
 // errors, PDF.
 #include "platform/report/engine.h"
+#include "reportlayout.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -711,39 +712,8 @@ private slots:
         QCOMPARE(first.at(first.indexOf(QStringLiteral("Mléko polotučné 4")) + 6), QStringLiteral("0"));
 
         // everything inside the margins, texts fit their boxes (the name may wrap), no overlaps
-        QImage device(1, 1, QImage::Format_Mono);
-        device.setDotsPerMeterX(47244); // 1200 dpi, as the engine measures
-        device.setDotsPerMeterY(47244);
-        const double pxPerMm = 1200.0 / 25.4;
-        const QRectF printable(10, 8, 190, 281);
-        for (int page = 0; page < 2; ++page) {
-            const std::vector<Item> &items = p.pages[size_t(page)];
-            for (const Item &i : items) {
-                const Obj &st = p.styles[size_t(i.style)];
-                if (i.kind == ObjKind::Line) {
-                    QVERIFY(printable.contains(i.rect.topLeft()) && printable.contains(i.rect.bottomRight()));
-                    continue;
-                }
-                QVERIFY2(printable.contains(i.rect), qPrintable(i.text));
-                if (i.kind != ObjKind::Text || i.text.isEmpty()) continue;
-                QVERIFY2(st.fontSize >= 7, qPrintable(i.text));
-                const QFontMetricsF fm(objectFont(st), &device);
-                const double w = (i.rect.width() - 1.0) * pxPerMm; // less the padding
-                const int flags = int(Qt::AlignLeft | Qt::AlignTop) |
-                                  (st.wrap || st.canGrow ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
-                const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), flags, i.text);
-                QVERIFY2(need.width() <= w + 0.5, qPrintable(i.text));
-                QVERIFY2(need.height() <= i.rect.height() * pxPerMm + 0.5, qPrintable(i.text));
-            }
-            for (size_t a = 0; a < items.size(); ++a)
-                for (size_t b = a + 1; b < items.size(); ++b) {
-                    const Item &ia = items[a], &ib = items[b];
-                    if (ia.kind != ObjKind::Text || ib.kind != ObjKind::Text) continue;
-                    const QRectF common = ia.rect.intersected(ib.rect);
-                    QVERIFY2(common.width() < 0.01 || common.height() < 0.01,
-                             qPrintable(ia.text + QStringLiteral(" × ") + ib.text));
-                }
-        }
+        const QString fault = reportLayoutFault(p, QRectF(10, 8, 190, 281), 2);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // the long name wrapped onto a second line, its row grew
         const auto longName = std::find_if(p.pages[0].begin(), p.pages[0].end(), [](const Item &i) {
             return i.text.startsWith(QStringLiteral("ŽELEZÁŘSTVÍ"));

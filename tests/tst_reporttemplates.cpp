@@ -4,6 +4,7 @@
 // group and grand totals in Czech number formats, everything inside the page's margins, the
 // texts fitting their boxes without overlapping; then the same read back from the PDF.
 #include "platform/report/engine.h"
+#include "reportlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -615,38 +616,8 @@ private slots:
         const QRectF printable = QRectF(QPointF(0, 0), p.pageSize)
                                      .adjusted(t.marginLeft, t.marginTop, -t.marginRight, -t.marginBottom)
                                      .adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
-        QImage device(1, 1, QImage::Format_Mono);
-        device.setDotsPerMeterX(47244); // 1200 dpi, as the engine measures
-        device.setDotsPerMeterY(47244);
-        const double pxPerMm = 1200.0 / 25.4;
-        for (int page = 0; page < pages; ++page) {
-            const std::vector<Item> &placed = p.pages[size_t(page)];
-            for (const Item &i : placed) {
-                const Obj &st = p.styles[size_t(i.style)];
-                if (i.kind == ObjKind::Line) {
-                    QVERIFY(printable.contains(i.rect.topLeft()) && printable.contains(i.rect.bottomRight()));
-                    continue;
-                }
-                QVERIFY2(printable.contains(i.rect), qPrintable(i.text));
-                if (i.kind != ObjKind::Text || i.text.isEmpty()) continue;
-                QVERIFY2(st.fontSize >= 7, qPrintable(i.text));
-                const QFontMetricsF fm(objectFont(st), &device);
-                const double w = (i.rect.width() - 1.0) * pxPerMm; // less the padding
-                const int flags = int(Qt::AlignLeft | Qt::AlignTop) |
-                                  (st.wrap || st.canGrow ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
-                const QRectF need = fm.boundingRect(QRectF(0, 0, w, 1e7), flags, i.text);
-                QVERIFY2(need.width() <= w + 0.5, qPrintable(i.text));
-                QVERIFY2(need.height() <= i.rect.height() * pxPerMm + 0.5, qPrintable(i.text));
-            }
-            for (size_t a = 0; a < placed.size(); ++a)
-                for (size_t b = a + 1; b < placed.size(); ++b) {
-                    const Item &ia = placed[a], &ib = placed[b];
-                    if (ia.kind != ObjKind::Text || ib.kind != ObjKind::Text) continue;
-                    const QRectF common = ia.rect.intersected(ib.rect);
-                    QVERIFY2(common.width() < 0.01 || common.height() < 0.01,
-                             qPrintable(ia.text + QStringLiteral(" × ") + ib.text));
-                }
-        }
+        const QString fault = reportLayoutFault(p, printable, pages);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // the PDF says the same
         // PRIJEM_KEEP_PDF names a folder to keep the PDFs in, for a look at them
@@ -660,10 +631,7 @@ private slots:
                  qPrintable(info));
         const QString text =
             runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-                .value_or(QString())
-                // the PDF's fonts join "fi" and "fl" into one glyph
-                .replace(QChar(0xFB01), QStringLiteral("fi"))
-                .replace(QChar(0xFB02), QStringLiteral("fl"));
+                .value_or(QString());
         const QStringList pdfPages = text.split(QLatin1Char('\f'));
         QCOMPARE(pdfPages.size(), pages + 1); // the pages and what follows the last form feed
         QVERIFY2(pdfPages[0].contains(title), qPrintable(pdfPages[0]));
