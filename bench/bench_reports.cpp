@@ -1,0 +1,125 @@
+// The reports on the large data of centre 777, end to end: the statement chain and the report
+// through its template to a PDF, for "Obrat skladu", "Inventura" and "Seznam karet" of a year,
+// "Kontrola" against the same chain in the mariadb client, and the stock-taking comparison of
+// the terminal counts. Each is run once (they take seconds to a minute). Run through
+// scripts/bench.sh.
+#include "benchsupport.h"
+#include "common/helpers.h"
+#include "common/numfmt.h"
+#include "platform/report/engine.h"
+#include "reports/stock.h"
+#include "reports/stocktaking.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+using bench::clientMs;
+using bench::settings;
+
+const QString kWorkstation = QStringLiteral("96");
+
+double msSince(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Chain, template and PDF; returns {chain ms, output ms, rows}.
+struct Timing {
+    double chain = 0, output = 0;
+    int rows = 0, pages = 0;
+};
+Timing endToEnd(const std::function<RowSet()> &compute, const QString &templateName,
+                const QMap<QString, QVariant> &variables) {
+    Timing t;
+    QElapsedTimer clock;
+    clock.start();
+    const RowSet rows = compute();
+    t.chain = msSince(clock);
+    t.rows = rows.rowCount();
+    clock.restart();
+    rpt::Report report;
+    report.loadFromFile(PathInFolder(QStringLiteral(PRIJEM_SOURCE_DIR "/"), templateName));
+    report.setData(&rows);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        report.setVariable(it.key(), it.value());
+    const rpt::PreparedReport prepared = report.prepare();
+    QTemporaryDir dir;
+    rpt::exportPdf(prepared, dir.filePath(QStringLiteral("sestava.pdf")));
+    t.output = msSince(clock);
+    t.pages = prepared.pageCount();
+    return t;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    const int port = bench::serverPort();
+    if (!port) return 2;
+    Db db(QStringLiteral("bench"));
+    db.open(settings(port));
+
+    StockReport stock(db, kWorkstation);
+    const QDate from(QDate::currentDate().year() - 1, 1, 1), to(QDate::currentDate().year() - 1, 12, 31);
+    const QMap<QString, QVariant> dates{{QStringLiteral("oddata"), formatDate(from)},
+                                        {QStringLiteral("dodata"), formatDate(to)}};
+    struct Case {
+        const char *name;
+        StockReport::Type type;
+    };
+    for (const Case &c :
+         {Case{"Obrat skladu", StockReport::Type::Turnover}, Case{"Inventura", StockReport::Type::Inventory},
+          Case{"Seznam karet", StockReport::Type::Cards}}) {
+        StockReport::Params p;
+        p.from = from;
+        p.to = to;
+        p.centre = QStringLiteral("777");
+        p.type = c.type;
+        const Timing t = endToEnd([&] { return stock.run(p); }, StockReport::templateName(p), dates);
+        printf("(%s) centre 777, %s: chain %.1f s, template to PDF %.1f s (%d rows, %d pages); end to end "
+               "%.1f s "
+               "(goal <= 12 s)\n",
+               c.name, qPrintable(formatDate(from) + QStringLiteral(" – ") + formatDate(to)), t.chain / 1000,
+               t.output / 1000, t.rows, t.pages, (t.chain + t.output) / 1000);
+        fflush(stdout);
+    }
+
+    // "Kontrola": the program's chain against the same statements in one client process
+    {
+        StockReport::Params p;
+        p.from = from;
+        p.to = to;
+        p.type = StockReport::Type::Check;
+        QElapsedTimer clock;
+        clock.start();
+        const RowSet rows = stock.run(p);
+        const double ours = msSince(clock);
+        QString script;
+        for (const StockReport::Step &s : stock.chain(p))
+            if (!s.statement.isEmpty()) script += s.statement.text() + QStringLiteral(";\n");
+        script += stock.resultStatement(p).text() + QLatin1Char('\n');
+        const double client = clientMs(port, {}, script.toUtf8());
+        printf("(Kontrola) every centre: chain %.1f s (%d rows); mariadb --compress with the same statements "
+               "%.1f s; "
+               "ratio %.2f (goal <= 1.2)\n",
+               ours / 1000, rows.rowCount(), client / 1000, ours / client);
+        fflush(stdout);
+    }
+    stock.drop();
+
+    // the stock-taking comparison of the terminal counts against the till lines
+    {
+        StockTaking taking(db, kWorkstation);
+        StockTaking::Params p;
+        p.centre = QStringLiteral("777");
+        const int counts =
+            db.scalar(QStringLiteral("select count(*) from sklinv where STREDISKO = '777'")).toInt();
+        QElapsedTimer clock;
+        clock.start();
+        const RowSet rows = taking.run(p);
+        printf("(Inventura, terminál) centre 777, %d counts: comparison %.2f s (%d rows; goal <= 3 s)\n",
+               counts, msSince(clock) / 1000, rows.rowCount());
+        fflush(stdout);
+        taking.drop();
+    }
+    return 0;
+}
