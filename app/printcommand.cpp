@@ -42,12 +42,22 @@ int printReceiptCommand(const QStringList &arguments) {
         report.setData(&rows);
         rpt::exportPdf(report.prepare(), pdf, QStringLiteral("Příjemka ") + number);
         return 0;
-    } catch (const DbError &e) {
-        err << QStringLiteral("Chyba databáze: %1\n").arg(e.text());
-    } catch (const rpt::ReportError &e) {
-        err << e.message() << '\n';
-    } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << '\n';
+    } catch (...) {
+        err << commandFailure() << '\n';
     }
     return 1;
+}
+
+QString commandFailure() {
+    try {
+        throw;
+    } catch (const DbError &e) {
+        return QStringLiteral("Chyba databáze: %1").arg(e.text());
+    } catch (const rpt::ReportError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Neznámá chyba.");
+    }
 }

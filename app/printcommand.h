@@ -10,3 +10,6 @@
 bool isPrintCommand(const QStringList &arguments);
 // Returns the process exit code: 0 done, 1 any error, 2 wrong usage; messages go to stderr.
 int printReceiptCommand(const QStringList &arguments);
+// Inside a catch block of a command: the message of the error being handled (database,
+// template or other).
+QString commandFailure();

@@ -1,5 +1,6 @@
 #include "app/reportcommand.h"
 
+#include "app/printcommand.h"
 #include "common/config.h"
 #include "common/database.h"
 #include "common/helpers.h"
@@ -278,12 +279,8 @@ int reportCommand(const QStringList &arguments) {
         return 2;
     } catch (const RunError &e) {
         err << e.text << '\n';
-    } catch (const DbError &e) {
-        err << QStringLiteral("Chyba databáze: %1\n").arg(e.text());
-    } catch (const rpt::ReportError &e) {
-        err << e.message() << '\n';
-    } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << '\n';
+    } catch (...) {
+        err << commandFailure() << '\n';
     }
     return 1;
 }
