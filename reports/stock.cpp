@@ -66,6 +66,20 @@ QString StockReport::table(int n) const {
     return QStringLiteral("tmp") + m_ws + QStringLiteral("sest") + QString::number(n);
 }
 
+QString StockReport::tillSums() const {
+    return table(1) + QLatin1Char('u');
+}
+
+QString StockReport::deliverySums() const {
+    return table(1) + QLatin1Char('d');
+}
+
+// Grouping a hundred thousand items with their names in memory rather than on disk: the
+// server's default of 16 MB would move the temporary table to disk and take ten times longer.
+SqlText StockReport::sessionMemory() {
+    return SqlText{QStringLiteral("SET SESSION tmp_table_size=268435456, max_heap_table_size=268435456")};
+}
+
 SqlText StockReport::createMovements() const {
     return createTable(table(1), QList<Column>(std::begin(kMovements), std::end(kMovements)));
 }
@@ -128,19 +142,32 @@ QList<StockReport::Step> StockReport::checkChain(const Params &) const {
 }
 
 QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
-    const QString t1 = table(1), t2 = table(2);
+    const QString t1 = table(1), t2 = table(2), tills = tillSums(), notes = deliverySums();
     const QString from = date(p.from), to = dayAfter(p.to);
     const QString jkp = p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
+    using Lane = Step::Lane;
     QList<Step> s;
+    s << Step{sessionMemory(), 15};
     s << Step{createMovements(), 20};
     s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 25};
     s << Step{createTotals(), 30};
 
-    // receipts: before the range the opening balance, within it the receipts
+    // The movements go into tmp{ws}sest1 summed per centre and item within each of the six
+    // sources (receipts, till sales and delivery notes, each before and within the range), in
+    // the order of the sources. Quantities and values are rounded line by line to the scratch
+    // columns' decimals before they are summed, and the columns that are not summed come from
+    // the source's first line of the item, read in the same order as line by line: so the totals
+    // of tmp{ws}sest2 and the values its loose grouping takes are those of a table that held
+    // every line. The grouping is on expressions, so that no index of the source changes the
+    // order in which its lines are read.
+    auto summed = [](const QString &expression, const char *decimals) {
+        return QStringLiteral("sum(CAST(%1 AS DECIMAL(12,%2)))").arg(expression, QLatin1String(decimals));
+    };
     auto receipts = [&](const QString &columns, bool opening) {
         SqlText q{QStringLiteral("INSERT INTO ") + t1, columns,
-                  QStringLiteral(
-                      "select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR"),
+                  QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,") +
+                      summed(QStringLiteral("r.MNOZ"), "4") + QStringLiteral(",r.NC,") +
+                      summed(QStringLiteral("r.CENAR"), "2"),
                   QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")};
         if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
         if (opening) {
@@ -149,60 +176,73 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
             q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
         }
         if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+        q << QStringLiteral(" group by CONCAT(p.STREDISKO),CONCAT(r.JKPOV) order by null");
         return q;
     };
+    // Till sales and delivery notes carry an additional amount, kept apart here and folded
+    // into the purchase value when the sums join tmp{ws}sest1.
+    auto issues = [&](const QString &into, const QString &prefix, bool opening) {
+        const QString sign = opening ? QStringLiteral("-") : QString();
+        const QString r = prefix.isEmpty() ? QString() : QStringLiteral("r.");
+        SqlText q{QStringLiteral("INSERT INTO ") + into};
+        q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
+                      : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
+        q << QStringLiteral("select %1CISLODOKLA,%1STREDISKO,%1DATUM,%2JKPOV,%2NAZEV,%2MJ,").arg(prefix, r) +
+                 summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r + QStringLiteral("NC,") +
+                 summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
+                 summed(sign + r + QStringLiteral("VOCASEK"), "2");
+        const QString centre = prefix + QStringLiteral("STREDISKO");
+        if (prefix.isEmpty()) {
+            q << QStringLiteral(" from uctenkynakl");
+            if (opening)
+                q << QStringLiteral(" where datum<") + from;
+            else
+                q << QStringLiteral(" where datum>=") + from << QStringLiteral(" and datum<") + to;
+            if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
+        } else {
+            q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
+            if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
+            if (opening)
+                q << QStringLiteral(" and p.datum<") + from;
+            else
+                q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
+        }
+        if (!jkp.isEmpty()) q << QStringLiteral(" and ") + r + QStringLiteral("JKPOV LIKE ") + jkp;
+        q << QStringLiteral(" group by CONCAT(%1),CONCAT(%2JKPOV) order by null").arg(centre, r);
+        return q;
+    };
+    auto holding = [&](const QString &name) {
+        return QList<SqlText>{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
+                              SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + t1}};
+    };
+    auto fold = [&](const QString &sums) {
+        return SqlText{QStringLiteral("INSERT INTO ") + t1,
+                       QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,"
+                                      "VYDVO)"),
+                       QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC+POCVO,POCVO,"
+                                      "VYD,VYDNC+VYDVO,VYDVO"),
+                       QStringLiteral(" from ") + sums};
+    };
+
+    // the till sales, the longest scan, on the side lane
+    s << Step{sessionMemory(), 30, Lane::Side};
+    for (const SqlText &q : holding(tills))
+        s << Step{q, 30, Lane::Side};
+    s << Step{issues(tills, QString(), true), 45, Lane::Side};
+    s << Step{issues(tills, QString(), false), 50, Lane::Side};
+    // receipts and delivery notes meanwhile
     s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"), true), 35};
     s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"), false),
               40};
-
-    // till sales: before the range against the opening balance, within it the issues
-    auto tills = [&](bool opening) {
-        SqlText q{QStringLiteral("INSERT INTO ") + t1};
-        if (opening) {
-            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
-              << QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,-MNOZ,NC,-CENAR,-VOCASEK")
-              << QStringLiteral(" from uctenkynakl") << QStringLiteral(" where datum<") + from;
-        } else {
-            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)")
-              << QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK")
-              << QStringLiteral(" from uctenkynakl") << QStringLiteral(" where datum>=") + from
-              << QStringLiteral(" and datum<") + to;
-        }
-        if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
-        if (!jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + jkp;
-        return q;
-    };
-    s << Step{tills(true), 45};
-    s << Step{tills(false), 50};
-
-    // delivery notes, the same way
-    auto deliveries = [&](bool opening) {
-        SqlText q{QStringLiteral("INSERT INTO ") + t1};
-        if (opening)
-            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
-              << QStringLiteral("select "
-                                "p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,-r.MNOZ,r.NC,-r.CENAR,"
-                                "-r.VOCASEK");
-        else
-            q << QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)")
-              << QStringLiteral(
-                     "select "
-                     "p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR,r.VOCASEK");
-        q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
-        if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
-        if (opening)
-            q << QStringLiteral(" and p.datum<") + from;
-        else
-            q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
-        if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
-        return q;
-    };
-    s << Step{deliveries(true), 55};
-    s << Step{deliveries(false), 60};
-
-    s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1, QStringLiteral(" SET POCNC=POCNC+POCVO,VYDNC=VYDNC+VYDVO;")},
-        62};
+    for (const SqlText &q : holding(notes))
+        s << Step{q, 40};
+    s << Step{issues(notes, QStringLiteral("p."), true), 45};
+    s << Step{issues(notes, QStringLiteral("p."), false), 50};
+    s << Step{SqlText{}, 55, Lane::Join};
+    s << Step{fold(tills), 58};
+    s << Step{fold(notes), 60};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + notes}, 62};
     s << Step{SqlText{QStringLiteral("INSERT INTO ") + t2,
                       QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
                       QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
@@ -305,4 +345,6 @@ RowSet StockReport::run(const Params &p, const std::function<void(int)> &progres
 void StockReport::drop() {
     for (int n = 1; n <= 4; ++n)
         m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(n));
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + tillSums());
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + deliverySums());
 }

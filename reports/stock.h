@@ -44,6 +44,10 @@ public:
     void drop();
 
 private:
+    // The holding tables of the till and delivery-note sums while the two lanes run.
+    QString tillSums() const;
+    QString deliverySums() const;
+    static SqlText sessionMemory();
     SqlText createMovements() const;
     SqlText createTotals() const;
     QList<Step> checkChain(const Params &p) const;
