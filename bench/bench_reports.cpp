@@ -9,6 +9,7 @@
 #include "platform/report/engine.h"
 #include "reports/stock.h"
 #include "reports/stocktaking.h"
+#include "tests/stocklinebyline.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ double msSince(const QElapsedTimer &t) {
 
 // Chain, template and PDF; returns {chain ms, output ms, rows}.
 struct Timing {
-    double chain = 0, output = 0;
+    double chain = 0, output = 0, prepare = 0;
     int rows = 0, pages = 0;
 };
 Timing endToEnd(const std::function<RowSet()> &compute, const QString &templateName,
@@ -43,6 +44,7 @@ Timing endToEnd(const std::function<RowSet()> &compute, const QString &templateN
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         report.setVariable(it.key(), it.value());
     const rpt::PreparedReport prepared = report.prepare();
+    t.prepare = msSince(clock);
     QTemporaryDir dir;
     rpt::exportPdf(prepared, dir.filePath(QStringLiteral("sestava.pdf")));
     t.output = msSince(clock);
@@ -53,6 +55,10 @@ Timing endToEnd(const std::function<RowSet()> &compute, const QString &templateN
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
+    // --line-by-line: each of the three reports is also computed line by line and compared
+    const bool lineByLine = app.arguments().contains(QStringLiteral("--line-by-line"));
+    // --stock-only: the three movement reports, without "Kontrola" and the stock-taking
+    const bool stockOnly = app.arguments().contains(QStringLiteral("--stock-only"));
     const int port = bench::serverPort();
     if (!port) return 2;
     Db db(QStringLiteral("bench"));
@@ -75,14 +81,28 @@ int main(int argc, char **argv) {
         p.centre = QStringLiteral("777");
         p.type = c.type;
         const Timing t = endToEnd([&] { return stock.run(p); }, StockReport::templateName(p), dates);
-        printf("(%s) centre 777, %s: chain %.1f s, template to PDF %.1f s (%d rows, %d pages); end to end "
+        if (lineByLine) {
+            // the same report line by line (a minute each): the rows must be the same
+            const QString ws = QStringLiteral("97");
+            for (const SqlText &s : linebyline::chain(ws, kWorkstation, p))
+                db.exec(s);
+            const QString difference = linebyline::firstDifference(
+                stock.run(p), db.select(StockReport(db, ws).resultStatement(p)));
+            StockReport(db, ws).drop();
+            printf("(%s) line by line: %s\n", c.name,
+                   difference.isEmpty() ? "the same rows, every column" : qPrintable(difference));
+            if (!difference.isEmpty()) return 1;
+        }
+        printf("(%s) centre 777, %s: chain %.1f s, template to PDF %.1f s (of it %.1f s the pages' layout; %d "
+               "rows, %d pages); end to end "
                "%.1f s "
                "(goal <= 12 s)\n",
                c.name, qPrintable(formatDate(from) + QStringLiteral(" – ") + formatDate(to)), t.chain / 1000,
-               t.output / 1000, t.rows, t.pages, (t.chain + t.output) / 1000);
+               t.output / 1000, t.prepare / 1000, t.rows, t.pages, (t.chain + t.output) / 1000);
         fflush(stdout);
     }
 
+    if (stockOnly) return 0;
     // "Kontrola": the program's chain against the same statements in one client process
     {
         StockReport::Params p;

@@ -239,6 +239,19 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     s << Step{issues(notes, QStringLiteral("p."), true), 45};
     s << Step{issues(notes, QStringLiteral("p."), false), 50};
     s << Step{SqlText{}, 55, Lane::Join};
+    // the card list's copy of the catalogue needs none of the movements: made alongside them
+    if (p.type == Type::Cards) {
+        const QString t4 = table(4);
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80, Lane::Side};
+        SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
+                      QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                      QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+        if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
+        if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
+        if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
+        s << Step{cards, 90, Lane::Side};
+        s << Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side};
+    }
     s << Step{fold(tills), 58};
     s << Step{fold(notes), 60};
     s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62};
@@ -280,15 +293,7 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
                           QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + t2,
                           QStringLiteral(" group by STREDISKO, JKPOV")},
                   80};
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80};
-        SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
-                      QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                      QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
-        if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
-        if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
-        if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
-        s << Step{cards, 90};
-        s << Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90};
+        s << Step{SqlText{}, 90, Lane::Join}; // the copy of the catalogue is ready
         s << Step{
             SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" se, ") + t3 + QStringLiteral(" st"),
                     QStringLiteral(" SET se.MNOZ=st.ZUS"),

@@ -449,6 +449,58 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("Acidofilní mléko, flétna, official")), qPrintable(out));
     }
 
+    // The PDF places its texts where the preview does: left, right and centred in their boxes,
+    // a long name wrapped in a growing box, a number wider than its box cut at the box, and a
+    // letter of another script still painted. Word boxes come from pdftotext, in points.
+    void pdfPlacesTexts() {
+        Report r;
+        r.setTemplate(parse(QByteArrayLiteral(
+            "<report><page width=\"210\" height=\"297\" left=\"0\" top=\"0\" right=\"0\" bottom=\"0\"/>"
+            "<title height=\"60\">"
+            "<text x=\"20\" y=\"0\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\">Vlevo</text>"
+            "<text x=\"20\" y=\"6\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"right\">1 234,50</text>"
+            "<text x=\"20\" y=\"12\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"center\">Střed</text>"
+            "<text x=\"20\" y=\"18\" w=\"30\" h=\"5\" font=\"Tahoma\" size=\"8\" canGrow=\"true\">"
+            "Žluťoučký kůň úpěl ďábelské ódy celé odpoledne</text>"
+            "<text x=\"20\" y=\"40\" w=\"10\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"right\">"
+            "987654321</text>"
+            "<text x=\"20\" y=\"46\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\">Cena € 5 → Ω</text>"
+            "</title></report>")));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("mista.pdf"));
+        exportPdf(r.prepare(), pdf);
+        const std::optional<QString> html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(html);
+        // word -> xMin, xMax, yMin
+        QMap<QString, std::array<double, 3>> words;
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        for (auto m = word.globalMatch(*html); m.hasNext();) {
+            const auto w = m.next();
+            words.insert(w.captured(4), {w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble()});
+        }
+        const double pt = 72 / 25.4;
+        auto near = [](double a, double b) { return std::abs(a - b) < 0.6; };
+        QVERIFY2(words.contains(QStringLiteral("Vlevo")), qPrintable(*html));
+        QVERIFY(near(words[QStringLiteral("Vlevo")][0], 20.5 * pt));
+        QVERIFY(near(words[QStringLiteral("234,50")][1], 79.5 * pt));
+        const auto &mid = words[QStringLiteral("Střed")];
+        QVERIFY(near((mid[0] + mid[1]) / 2, 50 * pt));
+        // wrapped: the last word on a lower line than the first, both inside the box
+        const auto &first = words[QStringLiteral("Žluťoučký")], &last = words[QStringLiteral("odpoledne")];
+        QVERIFY(last[2] > first[2] + 3 * pt);
+        QVERIFY(near(first[0], 20.5 * pt) && near(last[0], 20.5 * pt));
+        for (const auto &w : words)
+            if (w[2] > 18 * pt && w[2] < 38 * pt) QVERIFY(w[1] < 49.6 * pt);
+        // the wide number ends at its box's right edge
+        const auto wide = std::find_if(words.keyValueBegin(), words.keyValueEnd(),
+                                       [](const auto &kv) { return kv.first.contains(QStringLiteral("4321")); });
+        QVERIFY(wide != words.keyValueEnd());
+        QVERIFY(near(wide->second[1], 29.5 * pt));
+        QVERIFY(words.contains(QStringLiteral("€")) && words.contains(QStringLiteral("→")) &&
+                words.contains(QStringLiteral("Ω")));
+    }
+
     // The customer card: one card-sized page with the title, the name, IČO, the discount and
     // validity, and the card number as a Code 128 barcode that scans back.
     void customerCard_data() {

@@ -7,11 +7,19 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextOption>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <optional>
+#include <unordered_map>
 #include <zint.h>
 
 namespace rpt {
@@ -19,6 +27,8 @@ namespace rpt {
 namespace {
 
 constexpr double kPaddingMm = 0.5;
+// a letter spacing turns the ligatures off: "fi" stays two letters a PDF reader can find
+constexpr double kLetterSpacing = 0.02;
 const QString kTotalPagesToken = QStringLiteral("\x01TP\x01");
 
 // Reference device for measuring text: 1200 dpi.
@@ -34,19 +44,20 @@ const QImage &measureDevice() {
 constexpr double kMeasurePxPerMm = 1200.0 / 25.4;
 
 void installSubstitutes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const QStringList families = QFontDatabase::families();
-    auto substitute = [&](const QString &face, const QStringList &free) {
-        if (!families.contains(face, Qt::CaseInsensitive)) QFont::insertSubstitutions(face, free);
-    };
-    substitute(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    substitute(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
-    substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
-    substitute(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans")});
-    substitute(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
-    substitute(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
+    // once, whichever thread comes first
+    [[maybe_unused]] static const bool done = [] {
+        const QStringList families = QFontDatabase::families();
+        auto substitute = [&](const QString &face, const QStringList &free) {
+            if (!families.contains(face, Qt::CaseInsensitive)) QFont::insertSubstitutions(face, free);
+        };
+        substitute(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+        substitute(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
+        substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+        substitute(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans")});
+        substitute(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
+        substitute(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
+        return true;
+    }();
 }
 
 enum class SegKind { Literal, Field, Variable, Page, TotalPages, Date, Time, Line, Aggregate };
@@ -80,6 +91,79 @@ struct Ctx {
     Scope scope;
     int page = 1;
 };
+
+// A text laid out beforehand, as QPainter::drawText(rect, flags, text) lays it out: glyphs of the
+// style's own font, positioned from the inner rectangle's corner.
+struct ShapedRun {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    bool underline = false, overline = false, strikeOut = false;
+};
+struct ShapedText {
+    std::vector<ShapedRun> runs;
+    bool clip = false;    // the text leaves its rectangle: painted clipped to it
+    bool usable = false;  // false: another font stood in for some letters, paint it the usual way
+    QString family, style; // of the font the glyphs belong to
+    double pixelSize = 0;
+};
+using ShapedPage = std::vector<std::optional<ShapedText>>; // by item; none: not a text
+
+int textFlags(const Obj &s) {
+    int flags = int(s.align);
+    if (s.wrap || s.canGrow)
+        flags |= Qt::TextWordWrap;
+    else
+        flags |= Qt::TextSingleLine;
+    return flags;
+}
+
+// Glyphs are placed on whole device pixels (a 600th of an inch): the page's content then holds
+// short whole numbers, which the PDF writer stores and compresses in a fraction of the time.
+QPointF wholePixels(const QPointF &p) {
+    return QPointF(std::round(p.x()), std::round(p.y()));
+}
+
+// Most texts of a list are one short line of plain letters and digits of the style's own font:
+// their glyphs are placed by the font's advances, without shaping. Empty when the text needs more.
+std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box, int flags, const QString &text) {
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || (u >= 0x300 && u < 0x370) || u >= 0x590) return std::nullopt;
+    }
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u)) return std::nullopt;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    ShapedRun run;
+    run.glyphs = glyphs;
+    run.positions.reserve(glyphs.size());
+    const qreal ascent = raw.ascent(), height = raw.ascent() + raw.descent();
+    qreal x = 0;
+    for (const QPointF &a : advances) {
+        run.positions << QPointF(x, ascent);
+        x += a.x() + kLetterSpacing;
+    }
+    const qreal width = x;
+    if ((flags & Qt::TextWordWrap) && width > box.width()) return std::nullopt; // it would wrap
+    qreal yoff = 0, xoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (box.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (box.width() - width) / 2;
+    for (QPointF &pos : run.positions)
+        pos = wholePixels(pos + QPointF(xoff, yoff));
+    ShapedText out;
+    out.clip = !QRectF(QPointF(0, 0), box).contains(QRectF(xoff, yoff, width, height));
+    out.usable = true;
+    out.family = raw.familyName();
+    out.style = raw.styleName();
+    out.pixelSize = raw.pixelSize();
+    out.runs.push_back(std::move(run));
+    return out;
+}
 
 class Preparer {
 public:
@@ -379,12 +463,32 @@ private:
     }
 
     // --- layout ------------------------------------------------------------------------
-    double textHeight(const Obj &o, const QString &text) const {
-        const QFontMetricsF fm(objectFont(o), &measureDevice());
+    // The height a growing text needs. A band's texts are measured for the page break and again
+    // when placed: the last answer of each object is kept, and so is its font's measure.
+    double textHeight(const Obj &o, const QString &text) {
+        Measured &m = measured[&o];
         const double w = std::max(1.0, (o.rect.width() - 2 * kPaddingMm) * kMeasurePxPerMm);
-        const QRectF r =
-            fm.boundingRect(QRectF(0, 0, w, 1e7), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
-        return r.height() / kMeasurePxPerMm + 0.4;
+        auto measure = [&](const QString &sample) {
+            const QRectF r = m.metrics->boundingRect(QRectF(0, 0, w, 1e7),
+                                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), sample);
+            return r.height() / kMeasurePxPerMm + 0.4;
+        };
+        if (!m.metrics) {
+            const QFont font(objectFont(o), &measureDevice());
+            m.metrics.emplace(font, &measureDevice());
+            m.raw = QRawFont::fromFont(font);
+            m.oneLine = measure(QStringLiteral("X"));
+        }
+        if (m.valid && m.text == text) return m.height;
+        m.text = text;
+        m.valid = true;
+        // a plain text well within one line is one line high, as measured once
+        const std::optional<ShapedText> simple = placeSimpleText(m.raw, QSizeF(w, 1e7), 0, text);
+        if (simple && !text.isEmpty() && simple->runs.front().positions.back().x() < 0.9 * w)
+            m.height = m.oneLine;
+        else
+            m.height = measure(text);
+        return m.height;
     }
 
     double bandHeight(const Band &b, const Ctx &ctx) {
@@ -535,6 +639,15 @@ private:
     const int rowCount;
     PreparedReport out;
     QHash<const Obj *, Compiled> compiled;
+    struct Measured {
+        std::optional<QFontMetricsF> metrics;
+        QRawFont raw;
+        double oneLine = 0;
+        QString text;
+        double height = 0;
+        bool valid = false;
+    };
+    std::unordered_map<const Obj *, Measured> measured;
     QHash<const Obj *, int> styleIndex;
     QHash<const Obj *, QImage> images;
     std::vector<Compiled> groupConditions;
@@ -557,8 +670,7 @@ QFont objectFont(const Obj &o) {
     f.setItalic(o.italic);
     f.setUnderline(o.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    // a letter spacing turns the ligatures off: "fi" stays two letters a PDF reader can find
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, kLetterSpacing);
     return f;
 }
 
@@ -599,7 +711,183 @@ PreparedReport Report::prepare() const {
     return Preparer(m_template, m_data, m_variables).run();
 }
 
-void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target) {
+namespace {
+
+ShapedText shapeText(const QFont &font, const QFontMetricsF &fm, const QSizeF &box, int flags,
+                     const QString &input) {
+    ShapedText out;
+    const bool wordWrap = flags & Qt::TextWordWrap, singleLine = flags & Qt::TextSingleLine;
+    QString text = input;
+    for (QChar &c : text) {
+        if (c == u'\r' || (singleLine && c == u'\n'))
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft); // aligned below, line by line
+    option.setTextDirection(Qt::LeftToRight);
+    if (!wordWrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    const qreal lineWidth = wordWrap ? std::max<qreal>(0, box.width()) : qreal(0x01000000);
+    const qreal leading = fm.leading();
+    qreal height = -leading, width = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        height = std::ceil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= box.height()) break;
+    }
+    layout.endLayout();
+    qreal yoff = 0, xoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (box.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (box.width() - width) / 2;
+    out.clip = !QRectF(QPointF(0, 0), box).contains(QRectF(xoff, yoff, width, height));
+    out.usable = true;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal advance = line.horizontalAdvance();
+        qreal lineX = 0;
+        if (flags & Qt::AlignRight)
+            lineX = box.width() - advance;
+        else if (flags & Qt::AlignHCenter)
+            lineX = (box.width() - advance) / 2;
+        for (const QGlyphRun &run : line.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            if (out.family.isEmpty()) {
+                out.family = raw.familyName();
+                out.style = raw.styleName();
+                out.pixelSize = raw.pixelSize();
+            } else if (raw.familyName() != out.family || raw.styleName() != out.style) {
+                out.usable = false;
+            }
+            ShapedRun r;
+            r.glyphs = run.glyphIndexes();
+            r.positions = run.positions();
+            for (QPointF &pos : r.positions)
+                pos = wholePixels(pos + QPointF(lineX, yoff));
+            r.underline = run.underline();
+            r.overline = run.overline();
+            r.strikeOut = run.strikeOut();
+            out.runs.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+// Lays the texts of the pages out on a thread of its own, a few pages ahead of the painting.
+class PageShaper {
+public:
+    PageShaper(const PreparedReport &report, double dpi) : m_report(report), m_pages(size_t(report.pageCount())) {
+        m_thread = std::thread([this, dpi] { work(dpi); });
+    }
+    ~PageShaper() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    // The page's texts, once laid out; the caller paints them and gives them back.
+    ShapedPage take(int page) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done > page; });
+        m_painting = page;
+        m_changed.notify_all();
+        return std::move(m_pages[size_t(page)]);
+    }
+    // Painted texts are freed by the thread that made them, not by the painting one.
+    void giveBack(ShapedPage &&page) {
+        std::lock_guard lock(m_mutex);
+        m_used.push_back(std::move(page));
+    }
+
+private:
+    static constexpr int kAhead = 32;
+
+    void work(double dpi) {
+        // fonts and measures of this thread: the painting thread's are not shared
+        QImage device(1, 1, QImage::Format_Mono);
+        device.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        device.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        struct Font {
+            QFont font;
+            QFontMetricsF metrics;
+            QRawFont raw;
+        };
+        std::vector<std::optional<Font>> fonts(m_report.styles.size());
+        QHash<QString, ShapedText> repeated; // "0,00" and the like, laid out once
+        for (int p = 0; p < m_report.pageCount(); ++p) {
+            std::vector<ShapedPage> used;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || p <= m_painting + kAhead; });
+                if (m_stop) return;
+                used.swap(m_used);
+            }
+            used.clear();
+            const std::vector<Item> &items = m_report.pages[size_t(p)];
+            ShapedPage shaped(items.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Item &item = items[i];
+                if (item.kind != ObjKind::Text || item.text.isEmpty()) continue;
+                const Obj &s = m_report.styles[size_t(item.style)];
+                auto &f = fonts[size_t(item.style)];
+                if (!f) {
+                    const QFont font(objectFont(s), &device);
+                    f.emplace(Font{font, QFontMetricsF(font, &device), QRawFont::fromFont(font)});
+                }
+                const double k = dpi / 25.4;
+                const QSizeF box((item.rect.width() - 2 * kPaddingMm) * k, item.rect.height() * k);
+                const int flags = textFlags(s);
+                const QString key = QString::number(item.style) + QLatin1Char('/') + QString::number(box.width()) +
+                                    QLatin1Char('/') + QString::number(box.height()) + QLatin1Char('/') + item.text;
+                auto hit = repeated.constFind(key);
+                if (hit != repeated.cend()) {
+                    shaped[i] = *hit;
+                    continue;
+                }
+                shaped[i] = placeSimpleText(f->raw, box, flags, item.text);
+                if (!shaped[i]) shaped[i] = shapeText(f->font, f->metrics, box, flags, item.text);
+                if (item.text.size() <= 12) {
+                    if (repeated.size() > 20000) repeated.clear();
+                    repeated.insert(key, *shaped[i]);
+                }
+            }
+            std::lock_guard lock(m_mutex);
+            m_pages[size_t(p)] = std::move(shaped);
+            m_done = p + 1;
+            m_changed.notify_all();
+        }
+    }
+
+    const PreparedReport &m_report;
+    std::vector<ShapedPage> m_pages;
+    std::vector<ShapedPage> m_used; // painted, to be freed here
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0;      // pages laid out
+    int m_painting = -1; // the page being painted
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+void paintPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target,
+               const ShapedPage *shaped) {
     if (page < 0 || page >= report.pageCount()) return;
     const double kx = target.width() / report.pageSize.width();
     const double ky = target.height() / report.pageSize.height();
@@ -610,8 +898,16 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
     const double deviceDpmm = painter.device()->logicalDpiY() / 25.4;
     const double fontScale = ky / deviceDpmm;
     std::vector<std::optional<QFont>> fonts(report.styles.size()); // one font per template object
+    const QFont *currentFont = nullptr;
+    struct PaintFont {
+        std::optional<QRawFont> raw;
+        QString family, style;
+    };
+    std::vector<PaintFont> rawFonts(shaped ? report.styles.size() : 0);
     painter.save();
-    for (const Item &item : report.pages[size_t(page)]) {
+    const std::vector<Item> &pageItems = report.pages[size_t(page)];
+    for (size_t index = 0; index < pageItems.size(); ++index) {
+        const Item &item = pageItems[index];
         const Obj &s = report.styles[size_t(item.style)];
         switch (item.kind) {
         case ObjKind::Text: {
@@ -630,15 +926,45 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
                 f = objectFont(s);
                 f->setPointSizeF(f->pointSizeF() * fontScale);
             }
-            painter.setFont(*f);
-            painter.setPen(s.color);
+            // the cells of a row mostly share one font and colour: tell the engine only changes
+            if (!currentFont || !(*currentFont == *f)) {
+                painter.setFont(*f);
+                currentFont = &*f;
+            }
+            if (painter.pen().color() != s.color || painter.pen().style() != Qt::SolidLine ||
+                painter.pen().widthF() > 1)
+                painter.setPen(s.color);
             const QRectF inner = r.adjusted(kPaddingMm * kx, 0, -kPaddingMm * kx, 0);
-            int flags = int(s.align);
-            if (s.wrap || s.canGrow)
-                flags |= Qt::TextWordWrap;
-            else
-                flags |= Qt::TextSingleLine;
-            painter.drawText(inner, flags, item.text);
+            if (shaped && (*shaped)[index] && (*shaped)[index]->usable) {
+                const ShapedText &text = *(*shaped)[index];
+                PaintFont &pf = rawFonts[size_t(item.style)];
+                if (!pf.raw) {
+                    pf.raw = QRawFont::fromFont(QFont(*f, painter.device()));
+                    pf.family = pf.raw->familyName();
+                    pf.style = pf.raw->styleName();
+                }
+                const std::optional<QRawFont> &raw = pf.raw;
+                if (pf.family == text.family && pf.style == text.style &&
+                    qFuzzyCompare(raw->pixelSize(), text.pixelSize)) {
+                    if (text.clip) {
+                        painter.save();
+                        painter.setClipRect(inner, Qt::IntersectClip);
+                    }
+                    for (const ShapedRun &run : text.runs) {
+                        QGlyphRun glyphs;
+                        glyphs.setRawFont(*raw);
+                        glyphs.setGlyphIndexes(run.glyphs);
+                        glyphs.setPositions(run.positions);
+                        glyphs.setUnderline(run.underline);
+                        glyphs.setOverline(run.overline);
+                        glyphs.setStrikeOut(run.strikeOut);
+                        painter.drawGlyphRun(wholePixels(inner.topLeft()), glyphs);
+                    }
+                    if (text.clip) painter.restore();
+                    break;
+                }
+            }
+            painter.drawText(inner, textFlags(s), item.text);
             break;
         }
         case ObjKind::Line:
@@ -661,6 +987,7 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
             for (const QRectF &bar : item.bars)
                 painter.fillRect(map(bar), s.color);
             QFont f(QStringLiteral("DejaVu Sans"));
+            currentFont = nullptr; // the bar texts set their own
             for (const BarText &bt : item.barTexts) {
                 f.setPixelSize(std::max(1, int(std::lround(bt.size * ky * 0.85))));
                 painter.setFont(f);
@@ -676,6 +1003,12 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
     painter.restore();
 }
 
+} // namespace
+
+void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target) {
+    paintPage(painter, report, page, target, nullptr);
+}
+
 void exportPdf(const PreparedReport &report, const QString &file, const QString &title) {
     QPdfWriter writer(file);
     if (!writer.setPageSize(QPageSize(report.pageSize, QPageSize::Millimeter)))
@@ -688,9 +1021,13 @@ void exportPdf(const PreparedReport &report, const QString &file, const QString 
     if (!painter.begin(&writer))
         throw ReportError(file, QStringLiteral("PDF"), QStringLiteral("soubor nelze zapsat"));
     const QRectF target(0, 0, report.pageSize.width() * 600 / 25.4, report.pageSize.height() * 600 / 25.4);
+    // the texts are laid out on another core while this one paints and compresses the pages
+    PageShaper shaper(report, 600);
     for (int p = 0; p < report.pageCount(); ++p) {
         if (p > 0) writer.newPage();
-        renderPage(painter, report, p, target);
+        ShapedPage shaped = shaper.take(p);
+        paintPage(painter, report, p, target, &shaped);
+        shaper.giveBack(std::move(shaped));
     }
     painter.end();
 }
