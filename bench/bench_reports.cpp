@@ -86,19 +86,20 @@ int main(int argc, char **argv) {
             const QString ws = QStringLiteral("97");
             for (const SqlText &s : linebyline::chain(ws, kWorkstation, p))
                 db.exec(s);
-            const QString difference = linebyline::firstDifference(
-                stock.run(p), db.select(StockReport(db, ws).resultStatement(p)));
+            const QString difference =
+                linebyline::firstDifference(stock.run(p), db.select(StockReport(db, ws).resultStatement(p)));
             StockReport(db, ws).drop();
             printf("(%s) line by line: %s\n", c.name,
                    difference.isEmpty() ? "the same rows, every column" : qPrintable(difference));
             if (!difference.isEmpty()) return 1;
         }
-        printf("(%s) centre 777, %s: chain %.1f s, template to PDF %.1f s (of it %.1f s the pages' layout; %d "
-               "rows, %d pages); end to end "
-               "%.1f s "
-               "(goal <= 12 s)\n",
-               c.name, qPrintable(formatDate(from) + QStringLiteral(" – ") + formatDate(to)), t.chain / 1000,
-               t.output / 1000, t.prepare / 1000, t.rows, t.pages, (t.chain + t.output) / 1000);
+        printf(
+            "(%s) centre 777, %s: chain %.1f s, template to PDF %.1f s (of it %.1f s the pages' layout; %d "
+            "rows, %d pages); end to end "
+            "%.1f s "
+            "(goal <= 12 s)\n",
+            c.name, qPrintable(formatDate(from) + QStringLiteral(" – ") + formatDate(to)), t.chain / 1000,
+            t.output / 1000, t.prepare / 1000, t.rows, t.pages, (t.chain + t.output) / 1000);
         fflush(stdout);
     }
 

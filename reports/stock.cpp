@@ -188,8 +188,8 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
         q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
                       : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
         q << QStringLiteral("select %1CISLODOKLA,%1STREDISKO,%1DATUM,%2JKPOV,%2NAZEV,%2MJ,").arg(prefix, r) +
-                 summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r + QStringLiteral("NC,") +
-                 summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
+                 summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r +
+                 QStringLiteral("NC,") + summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
                  summed(sign + r + QStringLiteral("VOCASEK"), "2");
         const QString centre = prefix + QStringLiteral("STREDISKO");
         if (prefix.isEmpty()) {
@@ -212,16 +212,18 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
         return q;
     };
     auto holding = [&](const QString &name) {
-        return QList<SqlText>{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
-                              SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + t1}};
+        return QList<SqlText>{
+            SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
+            SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + t1}};
     };
     auto fold = [&](const QString &sums) {
-        return SqlText{QStringLiteral("INSERT INTO ") + t1,
-                       QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,"
-                                      "VYDVO)"),
-                       QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC+POCVO,POCVO,"
-                                      "VYD,VYDNC+VYDVO,VYDVO"),
-                       QStringLiteral(" from ") + sums};
+        return SqlText{
+            QStringLiteral("INSERT INTO ") + t1,
+            QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,"
+                           "VYDVO)"),
+            QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC+POCVO,POCVO,"
+                           "VYD,VYDNC+VYDVO,VYDVO"),
+            QStringLiteral(" from ") + sums};
     };
 
     // the till sales, the longest scan, on the side lane

@@ -36,13 +36,14 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
         return q;
     };
     for (bool opening : {true, false})
-        s << heads(SqlText{QStringLiteral("INSERT INTO ") + t1,
-                           opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)")
-                                   : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"),
-                           QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,"
-                                          "r.NC,r.CENAR"),
-                           QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")},
-                   opening);
+        s << heads(
+            SqlText{QStringLiteral("INSERT INTO ") + t1,
+                    opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)")
+                            : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"),
+                    QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,"
+                                   "r.NC,r.CENAR"),
+                    QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")},
+            opening);
     for (bool opening : {true, false}) {
         SqlText q{QStringLiteral("INSERT INTO ") + t1};
         if (opening)
@@ -59,29 +60,34 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
         s << q;
     }
     for (bool opening : {true, false})
-        s << heads(SqlText{QStringLiteral("INSERT INTO ") + t1,
-                           opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
-                                   : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"),
-                           opening ? QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,"
-                                                    "-r.MNOZ,r.NC,-r.CENAR,-r.VOCASEK")
-                                   : QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,"
-                                                    "r.MNOZ,r.NC,r.CENAR,r.VOCASEK"),
-                           QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)")},
-                   opening);
+        s << heads(
+            SqlText{QStringLiteral("INSERT INTO ") + t1,
+                    opening
+                        ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
+                        : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"),
+                    opening ? QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,"
+                                             "-r.MNOZ,r.NC,-r.CENAR,-r.VOCASEK")
+                            : QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,"
+                                             "r.MNOZ,r.NC,r.CENAR,r.VOCASEK"),
+                    QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)")},
+            opening);
     s << SqlText{QStringLiteral("UPDATE ") + t1, QStringLiteral(" SET POCNC=POCNC+POCVO,VYDNC=VYDNC+VYDVO;")};
     s << SqlText{QStringLiteral("INSERT INTO ") + t2,
                  QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
                  QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
                  QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
                  QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"),
-                 QStringLiteral(" from ") + t1 + QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")};
+                 QStringLiteral(" from ") + t1 +
+                     QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")};
     s << SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
                  QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")};
-    s << SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")};
+    s << SqlText{QStringLiteral("UPDATE ") + t2,
+                 QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")};
     s << SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
                  QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
                  QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")};
-    s << SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '), QStringLiteral(" where POVAHA=\"P\"")};
+    s << SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
+                 QStringLiteral(" where POVAHA=\"P\"")};
     if (p.type == StockReport::Type::Inventory) {
         s << SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")};
         s << SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")};
@@ -120,7 +126,8 @@ inline QString rowText(const RowSet &rs, int r) {
 // Empty when both results hold the same rows with the same values; else the first difference.
 inline QString firstDifference(const RowSet &ours, const RowSet &expected) {
     if (ours.fields != expected.fields)
-        return QStringLiteral("columns %1 / %2").arg(ours.fields.join(QLatin1Char(',')), expected.fields.join(QLatin1Char(',')));
+        return QStringLiteral("columns %1 / %2")
+            .arg(ours.fields.join(QLatin1Char(',')), expected.fields.join(QLatin1Char(',')));
     if (ours.rowCount() != expected.rowCount())
         return QStringLiteral("%1 rows / %2 rows").arg(ours.rowCount()).arg(expected.rowCount());
     for (int r = 0; r < ours.rowCount(); ++r)

@@ -458,8 +458,10 @@ private slots:
             "<report><page width=\"210\" height=\"297\" left=\"0\" top=\"0\" right=\"0\" bottom=\"0\"/>"
             "<title height=\"60\">"
             "<text x=\"20\" y=\"0\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\">Vlevo</text>"
-            "<text x=\"20\" y=\"6\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"right\">1 234,50</text>"
-            "<text x=\"20\" y=\"12\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"center\">Střed</text>"
+            "<text x=\"20\" y=\"6\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"right\">1 "
+            "234,50</text>"
+            "<text x=\"20\" y=\"12\" w=\"60\" h=\"5\" font=\"Tahoma\" size=\"8\" "
+            "align=\"center\">Střed</text>"
             "<text x=\"20\" y=\"18\" w=\"30\" h=\"5\" font=\"Tahoma\" size=\"8\" canGrow=\"true\">"
             "Žluťoučký kůň úpěl ďábelské ódy celé odpoledne</text>"
             "<text x=\"20\" y=\"40\" w=\"10\" h=\"5\" font=\"Tahoma\" size=\"8\" align=\"right\">"
@@ -469,15 +471,18 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("mista.pdf"));
         exportPdf(r.prepare(), pdf);
-        const std::optional<QString> html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const std::optional<QString> html =
+            runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         QVERIFY(html);
         // word -> xMin, xMax, yMin
         QMap<QString, std::array<double, 3>> words;
         static const QRegularExpression word(
-            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"[\\d.]+\">([^<]*)</word>"));
         for (auto m = word.globalMatch(*html); m.hasNext();) {
             const auto w = m.next();
-            words.insert(w.captured(4), {w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble()});
+            words.insert(w.captured(4),
+                         {w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble()});
         }
         const double pt = 72 / 25.4;
         auto near = [](double a, double b) { return std::abs(a - b) < 0.6; };
@@ -493,8 +498,9 @@ private slots:
         for (const auto &w : words)
             if (w[2] > 18 * pt && w[2] < 38 * pt) QVERIFY(w[1] < 49.6 * pt);
         // the wide number ends at its box's right edge
-        const auto wide = std::find_if(words.keyValueBegin(), words.keyValueEnd(),
-                                       [](const auto &kv) { return kv.first.contains(QStringLiteral("4321")); });
+        const auto wide = std::find_if(words.keyValueBegin(), words.keyValueEnd(), [](const auto &kv) {
+            return kv.first.contains(QStringLiteral("4321"));
+        });
         QVERIFY(wide != words.keyValueEnd());
         QVERIFY(near(wide->second[1], 29.5 * pt));
         QVERIFY(words.contains(QStringLiteral("€")) && words.contains(QStringLiteral("→")) &&

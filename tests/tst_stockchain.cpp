@@ -36,9 +36,9 @@ class TestStockChain : public QObject {
             return rnd.bounded(8) == 0 ? -v : v;
         };
         const QList<QDate> days{QDate(2025, 12, 1), QDate(2026, 2, 28), kFrom, QDate(2026, 3, 15), kTo,
-                                QDate(2026, 4, 1), QDate(2026, 5, 2)};
-        const QStringList names{QStringLiteral("Mléko"), QStringLiteral("Máslo 250 g"), QStringLiteral("Zboží"),
-                                QStringLiteral("Chléb")};
+                                QDate(2026, 4, 1),  QDate(2026, 5, 2)};
+        const QStringList names{QStringLiteral("Mléko"), QStringLiteral("Máslo 250 g"),
+                                QStringLiteral("Zboží"), QStringLiteral("Chléb")};
         const QStringList units{QStringLiteral("ks"), QStringLiteral("kg"), QStringLiteral("l")};
         const QStringList groups{QStringLiteral("G1"), QStringLiteral("G2"), QString()};
 
@@ -47,8 +47,9 @@ class TestStockChain : public QObject {
         for (const QString &centre : centres)
             for (int i = 0; i < 34; ++i)
                 rows << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7)")
-                            .arg(quoted(centre), quoted(codes[i]), quoted(pick(names) + QLatin1Char(' ') + codes[i]),
-                                 quoted(pick(groups)), quoted(i % 11 == 0 ? QStringLiteral("P") : QStringLiteral("K")),
+                            .arg(quoted(centre), quoted(codes[i]),
+                                 quoted(pick(names) + QLatin1Char(' ') + codes[i]), quoted(pick(groups)),
+                                 quoted(i % 11 == 0 ? QStringLiteral("P") : QStringLiteral("K")),
                                  quoted(i % 13 == 5 ? QStringLiteral("N") : QStringLiteral("A")),
                                  quoted(pick(units)));
         db.exec(QStringLiteral("INSERT INTO seznam (STREDISKO, JKPOV, NAZEV, SKUPINA, POVAHA, AKTIVNI, MJ) "
@@ -57,10 +58,11 @@ class TestStockChain : public QObject {
 
         auto line = [&](qint64 number, const QString &centre, bool extra) {
             const double mnoz = value(20), nc = value(300);
-            QString out = QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8")
-                              .arg(number)
-                              .arg(quoted(centre), quoted(pick(codes)), quoted(pick(names)), quoted(pick(units)),
-                                   sqlNumber(mnoz), sqlNumber(nc), sqlNumber(value(3000)));
+            QString out =
+                QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8")
+                    .arg(number)
+                    .arg(quoted(centre), quoted(pick(codes)), quoted(pick(names)), quoted(pick(units)),
+                         sqlNumber(mnoz), sqlNumber(nc), sqlNumber(value(3000)));
             if (extra) out += QLatin1Char(',') + sqlNumber(value(40));
             return out + QLatin1Char(')');
         };
@@ -68,14 +70,18 @@ class TestStockChain : public QObject {
         for (int i = 0; i < 60; ++i) {
             const qint64 number = 2157770001LL + rnd.bounded(900000);
             const QString centre = pick(centres);
-            heads << QStringLiteral("(%1,%2,%3)").arg(number).arg(quoted(centre), quoted(DateToSqlText(pick(days))));
+            heads << QStringLiteral("(%1,%2,%3)")
+                         .arg(number)
+                         .arg(quoted(centre), quoted(DateToSqlText(pick(days))));
             for (int k = rnd.bounded(1, 5); k > 0; --k)
                 lines << line(number, centre, false);
         }
         for (int i = 0; i < 40; ++i) {
             const qint64 number = 7770001LL + rnd.bounded(900000);
             const QString centre = pick(centres);
-            notes << QStringLiteral("(%1,%2,%3)").arg(number).arg(quoted(centre), quoted(DateToSqlText(pick(days))));
+            notes << QStringLiteral("(%1,%2,%3)")
+                         .arg(number)
+                         .arg(quoted(centre), quoted(DateToSqlText(pick(days))));
             for (int k = rnd.bounded(1, 4); k > 0; --k)
                 noteLines << line(number, centre, true);
         }
@@ -84,21 +90,25 @@ class TestStockChain : public QObject {
             tills << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
                          .arg(rnd.bounded(1, 99999))
                          .arg(quoted(pick(centres)),
-                              quoted(QDateTime(pick(days), pick(times)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                              quoted(pick(codes)), quoted(pick(names)), quoted(pick(units)), sqlNumber(value(5)),
-                              sqlNumber(value(300)), sqlNumber(value(1500)), sqlNumber(value(20)));
+                              quoted(QDateTime(pick(days), pick(times))
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                              quoted(pick(codes)), quoted(pick(names)), quoted(pick(units)),
+                              sqlNumber(value(5)), sqlNumber(value(300)), sqlNumber(value(1500)),
+                              sqlNumber(value(20)));
         heads.removeDuplicates(); // a number drawn twice
         db.exec(QStringLiteral("INSERT IGNORE INTO prijem (CISLODOKLA, STREDISKO, DATUM) VALUES ") +
                 heads.join(QLatin1Char(',')));
-        db.exec(QStringLiteral("INSERT INTO prirad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) VALUES ") +
+        db.exec(QStringLiteral(
+                    "INSERT INTO prirad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) VALUES ") +
                 lines.join(QLatin1Char(',')));
         db.exec(QStringLiteral("INSERT IGNORE INTO dl (CISLODOKLA, STREDISKO, DATUM) VALUES ") +
                 notes.join(QLatin1Char(',')));
         db.exec(QStringLiteral("INSERT INTO dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, "
                                "VOCASEK) VALUES ") +
                 noteLines.join(QLatin1Char(',')));
-        db.exec(QStringLiteral("INSERT INTO uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, NAZEV, MJ, MNOZ, NC, "
-                               "CENAR, VOCASEK) VALUES ") +
+        db.exec(QStringLiteral(
+                    "INSERT INTO uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, NAZEV, MJ, MNOZ, NC, "
+                    "CENAR, VOCASEK) VALUES ") +
                 tills.join(QLatin1Char(',')));
     }
 
@@ -121,13 +131,27 @@ private slots:
             auto row = [&](const char *name) -> QTestData & {
                 return QTest::addRow("%s, data %u", name, seed) << seed;
             };
-            row("obrat, 777") << 0 << "777" << "" << "" << false;
-            row("obrat, všechna střediska, abecedně") << 0 << "" << "" << "" << true;
-            row("obrat, všechna střediska, skupina G1, JKP 1") << 0 << "" << "G1" << "1" << false;
-            row("inventura, 778") << 1 << "778" << "" << "" << false;
-            row("inventura, všechna střediska, JKP 0") << 1 << "" << "" << "0" << true;
-            row("karty, 777") << 2 << "777" << "" << "" << false;
-            row("karty, všechna střediska, skupina G2") << 2 << "" << "G2" << "" << true;
+            row("obrat, 777") << 0 << "777"
+                              << ""
+                              << "" << false;
+            row("obrat, všechna střediska, abecedně") << 0 << ""
+                                                      << ""
+                                                      << "" << true;
+            row("obrat, všechna střediska, skupina G1, JKP 1") << 0 << ""
+                                                               << "G1"
+                                                               << "1" << false;
+            row("inventura, 778") << 1 << "778"
+                                  << ""
+                                  << "" << false;
+            row("inventura, všechna střediska, JKP 0") << 1 << ""
+                                                       << ""
+                                                       << "0" << true;
+            row("karty, 777") << 2 << "777"
+                              << ""
+                              << "" << false;
+            row("karty, všechna střediska, skupina G2") << 2 << ""
+                                                        << "G2"
+                                                        << "" << true;
         }
     }
     void sameRowsAsLineByLine() {

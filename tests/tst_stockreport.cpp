@@ -4,6 +4,7 @@
 // text would misread.
 #include "common/helpers.h"
 #include "common/vocabulary.h"
+#include "reports/chain.h"
 #include "reports/receipts.h"
 #include "reports/stock.h"
 #include "reports/stocktaking.h"
@@ -222,6 +223,47 @@ private slots:
         QCOMPARE(rs.rowCount(), 2);
         QCOMPARE(rs.value(1, QStringLiteral("POC")).toDouble(), 2.0); // before "Datum od"
         QCOMPARE(rs.value(1, QStringLiteral("PRI")).toDouble(), 0.0);
+    }
+
+    // The side lane of a chain: its statements run on a second connection, its error comes back
+    // at the join, and an error of the main lane waits for the side lane before it is thrown.
+    void chainLanes() {
+        using Lane = ReportStep::Lane;
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41lane"));
+        db.exec(QStringLiteral("CREATE TABLE tmp41lane (n INT) ENGINE=MyISAM"));
+        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41lane")); });
+        std::vector<int> positions;
+        const RowSet rs = runChain(
+            db,
+            {{SqlText{QStringLiteral("INSERT INTO tmp41lane VALUES (1)")}, 10},
+             {SqlText{QStringLiteral("DO SLEEP(0.3)")}, 20, Lane::Side},
+             {SqlText{QStringLiteral("INSERT INTO tmp41lane VALUES (2)")}, 20, Lane::Side},
+             {SqlText{QStringLiteral("INSERT INTO tmp41lane VALUES (3)")}, 30},
+             {SqlText{}, 40, Lane::Join},
+             {SqlText{QStringLiteral("INSERT INTO tmp41lane SELECT count(*) + 10 FROM tmp41lane")}, 50}},
+            SqlText{QStringLiteral("SELECT n FROM tmp41lane ORDER BY n")},
+            [&](int p) { positions.push_back(p); });
+        QStringList values;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            values << rs.value(r, QStringLiteral("n")).toString();
+        QCOMPARE(values, (QStringList{"1", "2", "3", "13"})); // the join waited for the side lane
+        QCOMPARE(positions, (std::vector<int>{10, 30, 40, 50, 100}));
+
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, runChain(db,
+                              {{SqlText{QStringLiteral("SELECT * FROM chybi_tabulka")}, 10, Lane::Side},
+                               {SqlText{}, 20, Lane::Join}},
+                              SqlText{QStringLiteral("SELECT 1")}, {}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 runChain(db,
+                                          {{SqlText{QStringLiteral("DO SLEEP(0.5)")}, 10, Lane::Side},
+                                           {SqlText{QStringLiteral("SELECT * FROM chybi_tabulka")}, 20},
+                                           {SqlText{}, 30, Lane::Join}},
+                                          SqlText{QStringLiteral("SELECT 1")}, {}));
+        QVERIFY(clock.elapsed() >= 450); // the side lane ran to its end first
+        QVERIFY(!db.inTransaction());
     }
 
     // Two active rows of one item at one centre: the card list stops with the server's text.

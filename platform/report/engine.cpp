@@ -8,17 +8,17 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <zint.h>
 
@@ -50,7 +50,8 @@ void installSubstitutes() {
         auto substitute = [&](const QString &face, const QStringList &free) {
             if (!families.contains(face, Qt::CaseInsensitive)) QFont::insertSubstitutions(face, free);
         };
-        substitute(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+        substitute(QStringLiteral("Tahoma"),
+                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
         substitute(QStringLiteral("Verdana"), {QStringLiteral("DejaVu Sans")});
         substitute(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
         substitute(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans")});
@@ -101,8 +102,8 @@ struct ShapedRun {
 };
 struct ShapedText {
     std::vector<ShapedRun> runs;
-    bool clip = false;    // the text leaves its rectangle: painted clipped to it
-    bool usable = false;  // false: another font stood in for some letters, paint it the usual way
+    bool clip = false;     // the text leaves its rectangle: painted clipped to it
+    bool usable = false;   // false: another font stood in for some letters, paint it the usual way
     QString family, style; // of the font the glyphs belong to
     double pixelSize = 0;
 };
@@ -125,10 +126,12 @@ QPointF wholePixels(const QPointF &p) {
 
 // Most texts of a list are one short line of plain letters and digits of the style's own font:
 // their glyphs are placed by the font's advances, without shaping. Empty when the text needs more.
-std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box, int flags, const QString &text) {
+std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box, int flags,
+                                          const QString &text) {
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || (u >= 0x300 && u < 0x370) || u >= 0x590) return std::nullopt;
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || (u >= 0x300 && u < 0x370) || u >= 0x590)
+            return std::nullopt;
     }
     const QList<quint32> glyphs = raw.glyphIndexesForString(text);
     if (glyphs.size() != text.size() || glyphs.contains(0u)) return std::nullopt;
@@ -469,8 +472,8 @@ private:
         Measured &m = measured[&o];
         const double w = std::max(1.0, (o.rect.width() - 2 * kPaddingMm) * kMeasurePxPerMm);
         auto measure = [&](const QString &sample) {
-            const QRectF r = m.metrics->boundingRect(QRectF(0, 0, w, 1e7),
-                                                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), sample);
+            const QRectF r = m.metrics->boundingRect(
+                QRectF(0, 0, w, 1e7), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), sample);
             return r.height() / kMeasurePxPerMm + 0.4;
         };
         if (!m.metrics) {
@@ -791,7 +794,8 @@ ShapedText shapeText(const QFont &font, const QFontMetricsF &fm, const QSizeF &b
 // Lays the texts of the pages out on a thread of its own, a few pages ahead of the painting.
 class PageShaper {
 public:
-    PageShaper(const PreparedReport &report, double dpi) : m_report(report), m_pages(size_t(report.pageCount())) {
+    PageShaper(const PreparedReport &report, double dpi)
+        : m_report(report), m_pages(size_t(report.pageCount())) {
         m_thread = std::thread([this, dpi] { work(dpi); });
     }
     ~PageShaper() {
@@ -854,8 +858,9 @@ private:
                 const double k = dpi / 25.4;
                 const QSizeF box((item.rect.width() - 2 * kPaddingMm) * k, item.rect.height() * k);
                 const int flags = textFlags(s);
-                const QString key = QString::number(item.style) + QLatin1Char('/') + QString::number(box.width()) +
-                                    QLatin1Char('/') + QString::number(box.height()) + QLatin1Char('/') + item.text;
+                const QString key = QString::number(item.style) + QLatin1Char('/') +
+                                    QString::number(box.width()) + QLatin1Char('/') +
+                                    QString::number(box.height()) + QLatin1Char('/') + item.text;
                 auto hit = repeated.constFind(key);
                 if (hit != repeated.cend()) {
                     shaped[i] = *hit;
