@@ -307,8 +307,12 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
 
 SqlText StockReport::resultStatement(const Params &p) const {
     if (p.type == Type::Check) {
-        SqlText s{QStringLiteral("SELECT * from ") + table(1) +
-                  QStringLiteral(" where (mnoz<>zustatek or zustatek<>stav)")};
+        // The balances are sums of DOUBLE quantities added up in different orders: they are
+        // compared to the four decimals a quantity has, or every weighed item would be listed
+        // for a difference in the last bits.
+        SqlText s{
+            QStringLiteral("SELECT * from ") + table(1) +
+            QStringLiteral(" where (round(mnoz,4)<>round(zustatek,4) or round(zustatek,4)<>round(stav,4))")};
         if (!p.centre.isEmpty()) s << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
         s << QStringLiteral(" order by stredisko,jkpov;");
         return s;

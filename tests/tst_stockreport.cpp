@@ -289,17 +289,28 @@ private slots:
         db.exec(QStringLiteral("update prirad set ZUSTATEK = 1 where JKPOV='BAD2'"));
         db.exec(QStringLiteral("update prirad set ZUSTATEK = 3 where JKPOV='OK1'"));
         db.exec(QStringLiteral("update prirad set ZUSTATEK = 9 where JKPOV='BAD1'"));
+        // weighed goods: 0,7 received, 0,1 and 0,3 sold leave 0,3 to the last decimal a quantity
+        // has, though the sum of the DOUBLE quantities is 0,29999999999999993
+        testdb::insertItem(db, Item{.jkpov = "WEIGH1", .povaha = "V"});
+        receipt(QDate(2020, 1, 1), "WEIGH1", 0.7, 1);
+        db.exec(QStringLiteral("update prirad set ZUSTATEK = 0.3 where JKPOV='WEIGH1'"));
+        tillSale(QDateTime(QDate(2020, 2, 1), QTime(10, 0)), "WEIGH1", 0.1, 1);
+        tillSale(QDateTime(QDate(2020, 2, 2), QTime(10, 0)), "WEIGH1", 0.3, 1);
+        // and a real difference in the fourth decimal
+        testdb::insertItem(db, Item{.jkpov = "WEIGH2", .povaha = "V"});
+        receipt(QDate(2020, 1, 1), "WEIGH2", 0.3, 1);
+        db.exec(QStringLiteral("update prirad set ZUSTATEK = 0.3001 where JKPOV='WEIGH2'"));
         StockReport::Params p = params(Type::Check, QString());
         RowSet rs = StockReport(db, QStringLiteral("41")).run(p);
         QStringList codes;
         for (int r = 0; r < rs.rowCount(); ++r)
             codes << rs.value(r, col::STREDISKO).toString() + QLatin1Char('/') +
                          rs.value(r, col::JKPOV).toString();
-        QCOMPARE(codes, (QStringList{"101/BAD2", "777/BAD1"}));
+        QCOMPARE(codes, (QStringList{"101/BAD2", "777/BAD1", "777/WEIGH2"}));
         QCOMPARE(row(rs, "BAD1", {"MNOZ", "ZUSTATEK"}), (QStringList{"5", "9"}));
         p.centre = QStringLiteral("777");
         rs = StockReport(db, QStringLiteral("41")).run(p);
-        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(rs.rowCount(), 2);
         QCOMPARE(StockReport::templateName(p), QStringLiteral("\\fr3\\sestkon2.fr3"));
         // without the stored procedure the run stops at its first step with the server's text
         db.exec(QStringLiteral("RENAME TABLE seznam TO seznam_x"));

@@ -106,6 +106,7 @@ struct ShapedText {
     bool usable = false;   // false: another font stood in for some letters, paint it the usual way
     QString family, style; // of the font the glyphs belong to
     double pixelSize = 0;
+    double width = 0; // of the one line of a plain text
 };
 using ShapedPage = std::vector<std::optional<ShapedText>>; // by item; none: not a text
 
@@ -137,15 +138,22 @@ std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box
     if (glyphs.size() != text.size() || glyphs.contains(0u)) return std::nullopt;
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
     ShapedRun run;
-    run.glyphs = glyphs;
     run.positions.reserve(glyphs.size());
     const qreal ascent = raw.ascent(), height = raw.ascent() + raw.descent();
+    // spaces take their room but paint nothing: the PDF gets no glyph for them
+    QList<quint32> painted;
+    painted.reserve(glyphs.size());
     qreal x = 0;
-    for (const QPointF &a : advances) {
-        run.positions << QPointF(x, ascent);
-        x += a.x() + kLetterSpacing;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u != ' ' && u != 0xa0 && u != 0x202f) {
+            painted << glyphs[i];
+            run.positions << QPointF(x, ascent);
+        }
+        x += advances[i].x() + kLetterSpacing;
     }
     const qreal width = x;
+    run.glyphs = painted;
     if ((flags & Qt::TextWordWrap) && width > box.width()) return std::nullopt; // it would wrap
     qreal yoff = 0, xoff = 0;
     if (flags & Qt::AlignBottom)
@@ -164,7 +172,8 @@ std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box
     out.family = raw.familyName();
     out.style = raw.styleName();
     out.pixelSize = raw.pixelSize();
-    out.runs.push_back(std::move(run));
+    out.width = width;
+    if (!run.glyphs.isEmpty()) out.runs.push_back(std::move(run));
     return out;
 }
 
@@ -487,7 +496,7 @@ private:
         m.valid = true;
         // a plain text well within one line is one line high, as measured once
         const std::optional<ShapedText> simple = placeSimpleText(m.raw, QSizeF(w, 1e7), 0, text);
-        if (simple && !text.isEmpty() && simple->runs.front().positions.back().x() < 0.9 * w)
+        if (simple && !text.isEmpty() && simple->width < 0.9 * w)
             m.height = m.oneLine;
         else
             m.height = measure(text);
