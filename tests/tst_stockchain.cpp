@@ -32,7 +32,7 @@ class TestStockChain : public QObject {
         auto pick = [&](const auto &from) { return from[rnd.bounded(int(from.size()))]; };
         // a value with up to six decimals, now and then negative (a return)
         auto value = [&](double scale) {
-            const double v = rnd.bounded(int(scale * 1e6)) / 1e6 + (rnd.bounded(4) == 0 ? 0.00005 : 0);
+            const double v = std::round(rnd.bounded(scale) * 1e6) / 1e6 + (rnd.bounded(4) == 0 ? 0.00005 : 0);
             return rnd.bounded(8) == 0 ? -v : v;
         };
         const QList<QDate> days{QDate(2025, 12, 1), QDate(2026, 2, 28), kFrom, QDate(2026, 3, 15), kTo,
