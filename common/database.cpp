@@ -6,9 +6,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -174,9 +176,14 @@ QSqlQuery Db::run(const QString &sql) {
     const qint64 ns = t.nsecsElapsed();
     const int faultCode = ok && answerFault() ? answerFault()(sql) : 0;
     if (!ok || faultCode) {
-        const QSqlError e = faultCode ? QSqlError(QStringLiteral("Lost connection to server during query"),
-                                                  {}, QSqlError::ConnectionError, QString::number(faultCode))
-                                      : q.lastError();
+        const QSqlError e =
+            faultCode
+                ? QSqlError(faultCode == 1213
+                                ? QStringLiteral("Deadlock found when trying to get lock; try restarting "
+                                                 "transaction")
+                                : QStringLiteral("Lost connection to server during query"),
+                            {}, QSqlError::ConnectionError, QString::number(faultCode))
+                : q.lastError();
         StatementLog::record(sql, ns, errorText(e));
         const int code = errorCode(e);
         if (code == 2006 || code == 2013) {
@@ -221,14 +228,42 @@ QVariant Db::scalar(const QString &sql) {
 }
 
 void Db::runScript(const QString &script) {
-    for (const QString &statement : splitScript(script)) {
-        try {
-            exec(statement);
-        } catch (const DbError &) {
-            rollback();
-            throw;
+    const QStringList statements = splitScript(script);
+    auto runAll = [&] {
+        for (const QString &statement : statements) {
+            try {
+                exec(statement);
+            } catch (const DbError &) {
+                rollback();
+                throw;
+            }
         }
+    };
+    // only a script that is one transaction is undone whole by a conflict, and so may run again
+    const QString head = statements.isEmpty() ? QString() : statements.first().trimmed().toUpper();
+    if (head.startsWith(QLatin1String("START TRANSACTION")) || head.startsWith(QLatin1String("BEGIN")))
+        retryOnConflict(runAll);
+    else
+        runAll();
+}
+
+void retryOnConflict(const std::function<void()> &attempt,
+                     const std::function<bool(const DbError &)> &retry) {
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const DbError &e) {
+            if (n >= kConflictAttempts || !retry(e)) throw;
+        }
+        conflictPause(n);
     }
+}
+
+void conflictPause(int attempt) {
+    // random, so that two workstations that met do not meet again at the same moment
+    const int ms = QRandomGenerator::global()->bounded(10, 40) * attempt;
+    QThread::msleep(ulong(ms));
 }
 
 void Db::rollback() noexcept {

@@ -23,12 +23,27 @@ public:
     bool connectionLost() const { return m_code == 2006 || m_code == 2013 || m_code == 2055; }
     // No connection could be made (server down, wrong address or port).
     bool connectFailed() const { return m_code == 2002 || m_code == 2003 || m_code == 2005; }
+    // The transaction was refused for a conflict with another one and rolled back: a deadlock,
+    // or a cluster node's certification failure at COMMIT. The same work may simply be repeated.
+    bool conflict() const { return m_code == 1213; }
+    // A unique key already held the value (on a cluster: a number another node handed out too).
+    bool duplicateKey() const { return m_code == 1062; }
 
 private:
     QString m_text;
     int m_code;
     QString m_statement;
 };
+
+// The one rule for saves that meet a conflict: `attempt` runs again while it fails with an
+// error `retry` accepts (a conflict unless told otherwise), up to kConflictAttempts times in all,
+// each time after a short random pause that grows; the last error, or any other, goes to the
+// caller. `attempt` must leave nothing behind when it fails (its transaction rolled back).
+inline constexpr int kConflictAttempts = 6;
+void retryOnConflict(const std::function<void()> &attempt,
+                     const std::function<bool(const DbError &)> &retry = &DbError::conflict);
+// The pause before attempt `attempt` + 1.
+void conflictPause(int attempt);
 
 struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
@@ -66,7 +81,8 @@ public:
     // upper case.
     QHash<QString, int> columnLengths(const QString &table);
     // Runs a ";"-separated script statement by statement, stopping at the first error; a
-    // transaction the script opened is rolled back before the error is thrown.
+    // transaction the script opened is rolled back before the error is thrown. A script that is
+    // one transaction is run again after a conflict (retryOnConflict).
     void runScript(const QString &script);
 
     bool inTransaction() const { return m_inTransaction; }
@@ -77,7 +93,8 @@ public:
     const QString &connectionName() const { return m_name; }
 
     // For tests: called after each statement has run on the server; a non-zero error code it
-    // returns is reported as if the answer had been lost on the way (the connection is closed).
+    // returns is reported as the statement's error although the server did the work: 2006 or
+    // 2013 as an answer lost on the way (the connection is closed), 1213 as a conflict.
     static void setAnswerFault(std::function<int(const QString &sql)> fault);
 
     // Session settings sent after every connect, so the statements mean what they say

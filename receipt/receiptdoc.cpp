@@ -441,42 +441,60 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
 
 void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
     qint64 number = 0;
-    try {
-        const CentreNumberLock lock(m_db, m_stredisko);
-        number = nextNumber(datum);
-        m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
-                                           QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
-                                       QStringLiteral("UPDATE ") + linesTable() +
-                                           QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
-                           moveStatements());
-    } catch (const DbError &e) {
-        if (!e.connectionLost() || number == 0) throw;
-        // The answer to COMMIT can be lost after the server has committed: look before saying
-        // that nothing was stored, so that "Uložit" pressed again cannot store it twice.
-        m_uncertain = number;
-        std::optional<qint64> landed;
+    for (int attempt = 1;; ++attempt) {
+        number = 0;
         try {
-            landed = findLanded(number);
-        } catch (const DbError &) {
-            throw DbError(
-                QStringLiteral("Spojení s databází bylo přerušeno a nelze ověřit, zda se doklad uložil. "
-                               "Až bude spojení k dispozici, stiskněte Uložit znovu: uložený doklad "
-                               "se nezdvojí.\n\nSdělení serveru: ") +
-                e.text());
+            const CentreNumberLock lock(m_db, m_stredisko);
+            number = nextNumber(datum);
+            m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
+                                               QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
+                                           QStringLiteral("UPDATE ") + linesTable() +
+                                               QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
+                               moveStatements());
+            break;
+        } catch (const DbError &e) {
+            // On a cluster the number lock holds on one server only: another server may have
+            // handed out the same number, and the later save is refused (a conflict at COMMIT,
+            // or the number taken). Saved again with the next free number; an attempt whose
+            // COMMIT did land despite the answer is found by its lines and not stored twice.
+            if (number == 0 || !(e.conflict() || e.duplicateKey()) || attempt >= kConflictAttempts) {
+                if (!e.connectionLost() || number == 0) throw;
+                recoverLostAnswer(e, number, documentNumber);
+                return;
+            }
+            if (const std::optional<qint64> landed = findLanded(number); landed && lineCount() > 0) {
+                documentNumber = *landed;
+                return;
+            }
+            conflictPause(attempt);
         }
-        if (!landed) {
-            m_uncertain.reset();
-            throw DbError(
-                QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit "
-                               "znovu.\n\nSdělení serveru: ") +
-                e.text());
-        }
-        m_uncertain.reset();
-        documentNumber = *landed;
-        m_recovered = true;
-        return;
     }
     documentNumber = number;
+}
+
+void ReceiptDocument::recoverLostAnswer(const DbError &e, qint64 number, qint64 &documentNumber) {
+    // The answer to COMMIT can be lost after the server has committed: look before saying
+    // that nothing was stored, so that "Uložit" pressed again cannot store it twice.
+    m_uncertain = number;
+    std::optional<qint64> landed;
+    try {
+        landed = findLanded(number);
+    } catch (const DbError &) {
+        throw DbError(
+            QStringLiteral("Spojení s databází bylo přerušeno a nelze ověřit, zda se doklad uložil. "
+                           "Až bude spojení k dispozici, stiskněte Uložit znovu: uložený doklad "
+                           "se nezdvojí.\n\nSdělení serveru: ") +
+            e.text());
+    }
+    if (!landed) {
+        m_uncertain.reset();
+        throw DbError(QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste Uložit "
+                                     "znovu.\n\nSdělení serveru: ") +
+                      e.text());
+    }
+    m_uncertain.reset();
+    documentNumber = *landed;
+    m_recovered = true;
 }
 
 std::optional<qint64> ReceiptDocument::findLanded(qint64 attempted) {

@@ -141,6 +141,8 @@ private:
     // The statements that move the scratch rows into prijem and prirad.
     QStringList moveStatements() const;
     void saveNew(const QDate &datum, qint64 &documentNumber);
+    // After a lost answer to the save: finds whether it landed, or says that it did not.
+    void recoverLostAnswer(const DbError &e, qint64 number, qint64 &documentNumber);
     // Whether the new receipt of the last attempt reached prijem: its first line's key (unique)
     // or, without lines, its header under the number it was to get. Its number, or nullopt.
     std::optional<qint64> findLanded(qint64 attempted);

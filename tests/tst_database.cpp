@@ -253,6 +253,72 @@ private slots:
                  QStringLiteral("a;b"));
     }
 
+    // A script that is one transaction runs again after a conflict (a deadlock, or a cluster's
+    // certification failure): invisibly while the conflict goes away, with the server's text
+    // when it does not. A script that is not one transaction is never run twice.
+    void scriptConflicts_data() {
+        QTest::addColumn<bool>("transaction");
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("rows");     // prijem rows afterwards
+        QTest::addColumn<int>("attempts"); // refusals met
+        QTest::newRow("one conflict") << true << 1 << 1 << 1;
+        QTest::newRow("five conflicts") << true << kConflictAttempts - 1 << 1 << kConflictAttempts - 1;
+        QTest::newRow("conflicts without end") << true << 100 << 0 << kConflictAttempts;
+        QTest::newRow("not a transaction") << false << 1 << 0 << 1;
+    }
+    void scriptConflicts() {
+        QFETCH(bool, transaction);
+        QFETCH(int, refusals);
+        QFETCH(int, rows);
+        QFETCH(int, attempts);
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
+        db.exec(QStringLiteral("CREATE TABLE test_refusals (n INT) ENGINE=MyISAM")); // no rollback resets it
+        db.exec(QStringLiteral("INSERT INTO test_refusals VALUES (%1)").arg(refusals));
+        db.exec(QStringLiteral(
+            "CREATE TRIGGER test_refuse BEFORE INSERT ON prijem FOR EACH ROW BEGIN "
+            "UPDATE test_refusals SET n = n - 1 WHERE n > 0; IF ROW_COUNT() > 0 THEN SIGNAL SQLSTATE '40001' "
+            "SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock; try restarting "
+            "transaction'; END IF; END"));
+        const auto cleanup = qScopeGuard([&] {
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS test_refuse"));
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
+        });
+        const QString insert =
+            QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO) values (7, '777');");
+        const QString script =
+            transaction ? QStringLiteral("START TRANSACTION;\n") + insert + QStringLiteral("\nCOMMIT;")
+                        : insert;
+        bool refused = false;
+        try {
+            db.runScript(script);
+        } catch (const DbError &e) {
+            refused = true;
+            QVERIFY(e.conflict());
+            QVERIFY2(e.text().startsWith(QStringLiteral("Deadlock found")), qPrintable(e.text()));
+        }
+        QCOMPARE(refused, rows == 0);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), rows);
+        QCOMPARE(refusals - db.scalar(QStringLiteral("select n from test_refusals")).toInt(), attempts);
+    }
+
+    // The rule itself: other errors are not repeated, and a chosen error may be.
+    void retryRule() {
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, retryOnConflict([&] {
+                                     ++calls;
+                                     throw DbError(QStringLiteral("Table 'x' doesn't exist"), 1146);
+                                 }));
+        QCOMPARE(calls, 1);
+        calls = 0;
+        retryOnConflict(
+            [&] {
+                if (++calls < 3) throw DbError(QStringLiteral("Duplicate entry"), 1062);
+            },
+            [](const DbError &e) { return e.duplicateKey(); });
+        QCOMPARE(calls, 3);
+    }
+
     void sessionIgnoresServerGlobalMode() {
         Db admin(QStringLiteral("admin"));
         admin.open(testdb::settings());

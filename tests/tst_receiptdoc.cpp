@@ -517,6 +517,96 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), withLines ? 1 : 0);
     }
 
+    // A save refused for a conflict, as a cluster of servers refuses one: the number taken by
+    // another server (1062), a certification failure at COMMIT (1213), or a COMMIT that landed
+    // though its answer said conflict. Saved again with the next free number, without an error
+    // and without a second copy; a conflict that never ends comes to the operator with its text.
+    void conflictsAreSavedAgain_data() {
+        QTest::addColumn<QString>("fault"); // trigger: a refusal by a trigger; answer: a lying COMMIT
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<qint64>("expected"); // 0: refused in the end
+        QTest::newRow("number taken twice") << "trigger"
+                                            << "prijem" << 1062 << 2 << 2157770002LL;
+        QTest::newRow("certification failure") << "trigger"
+                                               << "prirad" << 1213 << 1 << 2157770002LL;
+        QTest::newRow("certification failures, more than once") << "trigger"
+                                                                << "prirad" << 1213 << 8 << 2157770002LL;
+        QTest::newRow("COMMIT landed, answer conflict") << "answer"
+                                                        << "" << 1213 << 1 << 2157770002LL;
+        QTest::newRow("number taken every time") << "trigger"
+                                                 << "prijem" << 1062 << 1000 << 0LL;
+    }
+    void conflictsAreSavedAgain() {
+        QFETCH(QString, fault);
+        QFETCH(QString, table);
+        QFETCH(int, code);
+        QFETCH(int, times);
+        QFETCH(qint64, expected);
+        testdb::insertReceipt(db, {2157770001, QStringLiteral("777"), QDate(2015, 1, 2)}); // taken before
+        // refusals counted in a table that no rollback resets
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
+        db.exec(QStringLiteral("CREATE TABLE test_refusals (n INT) ENGINE=MyISAM"));
+        db.exec(QStringLiteral("INSERT INTO test_refusals VALUES (%1)")
+                    .arg(fault == QLatin1String("trigger") ? times : 0));
+        const QString message = code == 1062
+                                    ? QStringLiteral("Duplicate entry ''2157770002'' for key ''PRIMARY''")
+                                    : QStringLiteral("Deadlock found when trying to get lock; try "
+                                                     "restarting transaction");
+        if (fault == QLatin1String("trigger"))
+            db.exec(QStringLiteral("CREATE TRIGGER test_refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN "
+                                   "UPDATE test_refusals SET n = n - 1 WHERE n > 0; "
+                                   "IF ROW_COUNT() > 0 THEN SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = %2, "
+                                   "MESSAGE_TEXT = '%3'; END IF; END")
+                        .arg(table)
+                        .arg(code)
+                        .arg(message));
+        const auto cleanup = qScopeGuard([&] {
+            Db::setAnswerFault({});
+            db.exec(QStringLiteral("DROP TRIGGER IF EXISTS test_refuse"));
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
+        });
+        int lies = fault == QLatin1String("answer") ? times : 0;
+        Db::setAnswerFault([&](const QString &sql) {
+            if (lies == 0 || !sql.startsWith(QLatin1String("COMMIT"))) return 0;
+            --lies;
+            return 1213;
+        });
+        ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
+        doc.PripravNovy(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
+        doc.nactiCiselniky();
+        addLine(doc, QStringLiteral("A0001"), 2);
+        addLine(doc, QStringLiteral("D0010"), 1);
+        addLine(doc, QStringLiteral("D0015"), 3);
+        qint64 number = 0;
+        if (expected) {
+            QVERIFY(!doc.save(QStringLiteral("N"), number));
+            QCOMPARE(number, expected);
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 2);
+            QCOMPARE(
+                db.scalar(QStringLiteral("select count(*) from prirad where cislodokla = %1").arg(expected))
+                    .toInt(),
+                3); // stored once
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 3);
+            QCOMPARE(db.scalar(QStringLiteral("select n from test_refusals")).toInt(), 0);
+            QCOMPARE(lies, 0); // every refusal was met
+        } else {
+            try {
+                doc.save(QStringLiteral("N"), number);
+                QFAIL("a save refused every time must not report success");
+            } catch (const DbError &e) {
+                QVERIFY(e.duplicateKey());
+                QVERIFY2(e.text().contains(QStringLiteral("Duplicate entry")), qPrintable(e.text()));
+            }
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(),
+                     1); // nothing half-saved
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 0);
+            QVERIFY(!db.inTransaction());
+            QCOMPARE(doc.lineCount(), 3); // still there for "Uložit" again
+        }
+    }
+
     void interruptedReceiptIsFoundAndContinued() {
         {
             ReceiptDocument left(db, QStringLiteral("07"), QStringLiteral("777"));
