@@ -16,6 +16,22 @@ ConnectionSettings settings() {
     return s;
 }
 
+QList<int> serverPorts() {
+    QList<int> ports;
+    for (const QString &p :
+         qEnvironmentVariable("PRIJEM_TEST_PORTS").split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ports << p.toInt();
+    if (ports.isEmpty()) ports << settings().port;
+    return ports;
+}
+
+ConnectionSettings settings(int workstation) {
+    ConnectionSettings s = settings();
+    const QList<int> ports = serverPorts();
+    s.port = ports[workstation % ports.size()];
+    return s;
+}
+
 void clean(Db &db) {
     const RowSet tables = db.select(QStringLiteral("show tables"));
     for (const auto &row : tables.rows) {

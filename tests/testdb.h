@@ -11,6 +11,11 @@
 
 namespace testdb {
 ConnectionSettings settings();
+// The servers of the tests: on a cluster (PRIJEM_TEST_PORTS, "port port port") every node,
+// else the one server.
+QList<int> serverPorts();
+// The server of workstation `workstation` (0, 1, ...): on a cluster the nodes in turn.
+ConnectionSettings settings(int workstation);
 // Empties every table and drops the scratch tables.
 void clean(Db &db);
 

@@ -135,6 +135,9 @@ private slots:
     void cardNumbers() {
         QFETCH(int, nextId);
         QFETCH(QStringList, numbers);
+        // on a cluster every server hands out ids of its own, a step apart
+        if (db.scalar(QStringLiteral("select @@auto_increment_increment")).toInt() != 1)
+            QSKIP("the ids of a cluster are not consecutive");
         db.exec(QStringLiteral("alter table zakarty auto_increment = %1").arg(nextId));
         CustomerCards cards(db, QStringLiteral("07"));
         QStringList got;
@@ -166,7 +169,8 @@ private slots:
         db.exec(QStringLiteral("alter table zakarty auto_increment = 50"));
         db.exec(QStringLiteral(
             "insert into zakarty (id, NAZEVPODNI) values (0, 'posledni vlozena')")); // LAST_INSERT_ID
-        db.exec(QStringLiteral("update zakarty set CISLOKARTY = 'X' where id = 50"));
+        const int last = db.scalar(QStringLiteral("select LAST_INSERT_ID()")).toInt();
+        db.exec(QStringLiteral("update zakarty set CISLOKARTY = 'X' where id = %1").arg(last));
         CustomerCards cards(db, QStringLiteral("07"));
         cards.startCorrect(7);
         db.exec(QStringLiteral("update zakarty set SUMAKC = SUMAKC + 25 where id = 7")); // a till, meanwhile
@@ -184,8 +188,9 @@ private slots:
         QCOMPARE(r.value(0, QStringLiteral("SUMAKC")).toDouble(), 125.0);
         QCOMPARE(r.value(0, QStringLiteral("DATUMZAL")).toDateTime(),
                  QDateTime(QDate(2015, 1, 1), QTime(10, 0)));
-        QCOMPARE(db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = 50")).toString(),
-                 QStringLiteral("X"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = %1").arg(last)).toString(),
+            QStringLiteral("X"));
         QCOMPARE(db.scalar(QStringLiteral("select CISLOKARTY from zakarty where id = 8")).toString(),
                  QStringLiteral("20900008"));
     }

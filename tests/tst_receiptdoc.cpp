@@ -5,6 +5,7 @@
 #include "receipt/receiptdoc.h"
 #include "testdb.h"
 
+#include <QMutex>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -637,43 +638,80 @@ private slots:
         QVERIFY(!doc.pendingReceipt());
     }
 
-    void twoWorkstationsSaveAtOnce() {
-        constexpr int perStation = 15;
+    // Workstations save new receipts at once, each on its own connection; on a cluster each on
+    // a node of its own in turn, where the number lock of one node does not hold on another and
+    // the retry rule settles every clash. Every save succeeds, the numbers run without a gap,
+    // every receipt has its lines once, and every server holds the same.
+    void workstationsSaveAtOnce_data() {
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<int>("perStation");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two workstations") << 2 << 15 << 1;
+        QTest::newRow("four workstations, three lines each") << 4 << 100 << 3;
+    }
+    void workstationsSaveAtOnce() {
+        QFETCH(int, stations);
+        QFETCH(int, perStation);
+        QFETCH(int, lines);
         std::atomic<int> failures{0};
-        auto station = [&](const QString &ws) {
+        QMutex errorLock;
+        QString firstError;
+        auto station = [&](int index) {
+            const QString ws = QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0'));
             try {
                 Db own(QStringLiteral("stanice") + ws);
-                own.open(testdb::settings());
+                own.open(testdb::settings(index));
                 ReceiptDocument doc(own, ws, QStringLiteral("777"));
                 for (int i = 0; i < perStation; ++i) {
                     doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
-                    own.exec(QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, "
-                                            "CENAR, POLOZKA, ZUSTATEK) "
-                                            "values (0, 0, '777', 'A0001', 1, 1, 1, '%2', 1)")
-                                 .arg(doc.linesTable(), ws + QString::number(i)));
+                    for (int l = 0; l < lines; ++l)
+                        own.exec(QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, "
+                                                "CENAR, POLOZKA, ZUSTATEK) "
+                                                "values (0, 0, '777', 'A0001', 1, 1, 1, '%2', 1)")
+                                     .arg(doc.linesTable(), ws + QStringLiteral("%1-%2").arg(i).arg(l)));
                     doc.reloadLines();
                     qint64 number = 0;
                     if (doc.save(QStringLiteral("N"), number) || number == 0) ++failures;
                 }
                 doc.FormClose();
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 ++failures;
+                QMutexLocker lock(&errorLock);
+                if (firstError.isEmpty()) firstError = e.text();
             }
         };
-        std::thread a(station, QStringLiteral("01"));
-        std::thread b(station, QStringLiteral("02"));
-        a.join();
-        b.join();
-        QCOMPARE(failures.load(), 0);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 2 * perStation);
-        QCOMPARE(db.scalar(QStringLiteral("select count(distinct cislodokla) from prijem")).toInt(),
-                 2 * perStation);
-        QCOMPARE(db.scalar(QStringLiteral("select min(cislodokla) from prijem")).toLongLong(), 2157770001LL);
-        QCOMPARE(db.scalar(QStringLiteral("select max(cislodokla) from prijem")).toLongLong(),
-                 2157770000LL + 2 * perStation);
-        // every receipt has its own line
-        QCOMPARE(db.scalar(QStringLiteral("select count(distinct cislodokla) from prirad")).toInt(),
-                 2 * perStation);
+        std::vector<std::thread> threads;
+        for (int s = 0; s < stations; ++s)
+            threads.emplace_back(station, s);
+        for (std::thread &t : threads)
+            t.join();
+        QVERIFY2(failures.load() == 0, qPrintable(firstError));
+        const int total = stations * perStation;
+        for (int port : testdb::serverPorts()) {
+            ConnectionSettings at = testdb::settings();
+            at.port = port;
+            Db node(QStringLiteral("uzel%1").arg(port));
+            node.open(at);
+            if (testdb::serverPorts().size() > 1)
+                node.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            QCOMPARE(node.scalar(QStringLiteral("select count(*) from prijem")).toInt(), total);
+            QCOMPARE(node.scalar(QStringLiteral("select count(distinct cislodokla) from prijem")).toInt(),
+                     total);
+            QCOMPARE(node.scalar(QStringLiteral("select min(cislodokla) from prijem")).toLongLong(),
+                     2157770001LL);
+            QCOMPARE(node.scalar(QStringLiteral("select max(cislodokla) from prijem")).toLongLong(),
+                     2157770000LL + total);
+            // every receipt has its own lines, each once
+            QCOMPARE(node.scalar(QStringLiteral("select count(*) from prirad")).toInt(), total * lines);
+            QCOMPARE(node.scalar(QStringLiteral("select count(distinct polozka) from prirad")).toInt(),
+                     total * lines);
+            QCOMPARE(
+                node.scalar(QStringLiteral("select count(*) from (select cislodokla from prirad group by "
+                                           "cislodokla having count(*) = %1) x")
+                                .arg(lines))
+                    .toInt(),
+                total);
+        }
     }
 };
 
