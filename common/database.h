@@ -39,7 +39,7 @@ private:
 // error `retry` accepts (a conflict unless told otherwise), up to kConflictAttempts times in all,
 // each time after a short random pause that grows; the last error, or any other, goes to the
 // caller. `attempt` must leave nothing behind when it fails (its transaction rolled back).
-inline constexpr int kConflictAttempts = 6;
+inline constexpr int kConflictAttempts = 8;
 void retryOnConflict(const std::function<void()> &attempt,
                      const std::function<bool(const DbError &)> &retry = &DbError::conflict);
 // The pause before attempt `attempt` + 1.

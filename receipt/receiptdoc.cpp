@@ -395,6 +395,21 @@ QStringList ReceiptDocument::moveStatements() const {
 }
 
 std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &documentNumber) {
+    try {
+        return saveChecked(editMode, documentNumber);
+    } catch (const DbError &e) {
+        // The connection went (a server stopped) before anything was written: the writing steps
+        // say it in their own words when it goes later.
+        if (e.connectionLost() || e.connectFailed())
+            throw DbError(QStringLiteral("Spojení s databází bylo přerušeno. Doklad nebyl uložen, zkuste "
+                                         "Uložit znovu.\n\nSdělení serveru: ") +
+                              e.text(),
+                          0, e.statement());
+        throw;
+    }
+}
+
+std::optional<Refusal> ReceiptDocument::saveChecked(const QString &editMode, qint64 &documentNumber) {
     m_recovered = false;
     if (editMode == QLatin1String("N") && m_uncertain) {
         // the last attempt lost its answer: it may already be stored
@@ -445,7 +460,14 @@ void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
         number = 0;
         try {
             const CentreNumberLock lock(m_db, m_stredisko);
-            number = nextNumber(datum);
+            if (attempt > 1) {
+                // after a clash on a cluster: read the numbers only once this server has applied
+                // what the others committed before, or the same number comes round again
+                const CausalReads causal(m_db);
+                number = nextNumber(datum);
+            } else {
+                number = nextNumber(datum);
+            }
             m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
                                                QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
                                            QStringLiteral("UPDATE ") + linesTable() +
@@ -516,6 +538,24 @@ std::optional<qint64> ReceiptDocument::findLanded(qint64 attempted) {
                                 QStringLiteral(" and CIDODODAV <=> ") + sqlValue(header(col::CIDODODAV))});
     if (landed.isValid()) return landed.toLongLong();
     return std::nullopt;
+}
+
+CausalReads::CausalReads(Db &db) : m_db(db) {
+    try {
+        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        m_on = true;
+    } catch (const DbError &) {
+        // a server without a cluster has no such setting, and needs none
+    }
+}
+
+CausalReads::~CausalReads() {
+    if (!m_on) return;
+    try {
+        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    } catch (...) {
+        // a lost connection takes the setting with it
+    }
 }
 
 CentreNumberLock::CentreNumberLock(Db &db, const QString &stredisko)

@@ -6,11 +6,16 @@
 #   2. build-test: RelWithDebInfo, the optimised build; the whole suite;
 #   3. build-test-sanitize: Debug with -DPRIJEM_SANITIZE=ON (AddressSanitizer with leak
 #      detection, UndefinedBehaviorSanitizer); the whole suite again on the same server.
-# Both suites run even when the first fails; the script fails when either does.
-# Arguments go to both ctest runs (e.g. -R tst_editor). Ends with the time of each stage.
+#   4. a cluster of three MariaDB Galera servers (scripts/galera.sh): the tests of saving and
+#      numbering of the optimised build, with the workstations of the multi-workstation tests
+#      on different nodes. With --galera first: the whole optimised suite on the cluster.
+# Every suite runs even when an earlier one fails; the script fails when any does.
+# Other arguments go to the ctest runs (e.g. -R tst_editor). Ends with the time of each stage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+galera_all=0
+if [ "${1:-}" = "--galera" ]; then galera_all=1; shift; fi
+"$root/scripts/deps.sh" --galera
 
 timings=()
 stage_start=$SECONDS
@@ -43,7 +48,12 @@ release="$root/build-test"
 stage_done "release build"
 
 data=$(mktemp -d /tmp/prijem-test.XXXXXX)
-cleanup() { "$root/scripts/db.sh" stop "$data" || true; rm -rf "$data"; }
+cluster=$(mktemp -d /tmp/prijem-galera.XXXXXX)
+cleanup() {
+    "$root/scripts/db.sh" stop "$data" || true
+    "$root/scripts/galera.sh" stop "$cluster" || true
+    rm -rf "$data" "$cluster"
+}
 trap cleanup EXIT
 port=$("$root/scripts/db.sh" start "$data")
 export PRIJEM_TEST_PORT=$port PRIJEM_TEST_DATA=$data QT_QPA_PLATFORM=offscreen
@@ -52,10 +62,11 @@ stage_done "database start"
 passed=0
 failed=0
 status=0
-# suite BUILD_DIR [ctest args]: a fresh schema, then the whole suite of that build
+# suite BUILD_DIR [ctest args]: a fresh schema on the server of PRIJEM_TEST_DATA, then the
+# suite of that build
 suite() {
     local dir=$1; shift
-    "$root/scripts/loaddb.sh" "$data" "$dir/bin/prijem_gendemo"
+    "$root/scripts/loaddb.sh" "$PRIJEM_TEST_DATA" "$dir/bin/prijem_gendemo"
     local rc=0
     (cd "$dir" && ctest --output-on-failure --timeout 600 "$@") 2>&1 | tee "$dir/ctest.log" || rc=1
     local counts
@@ -69,6 +80,17 @@ suite() {
 }
 suite "$release" "$@"
 stage_done "release tests"
+
+# 4. The cluster: saving and numbering with workstations on three servers.
+ports=$("$root/scripts/galera.sh" start "$cluster")
+stage_done "cluster start"
+read -r node1 _ <<<"$ports"
+cluster_args=(-R 'tst_receiptdoc|tst_database|tst_itemcard|tst_masteredit|tst_stockreport')
+[ "$galera_all" = 1 ] && cluster_args=()
+PRIJEM_TEST_PORT=$node1 PRIJEM_TEST_PORTS=$ports PRIJEM_TEST_DATA=$cluster/node1 \
+    PRIJEM_TEST_CLUSTER="$root/scripts/galera.sh $cluster" suite "$release" "${cluster_args[@]}" "$@"
+"$root/scripts/galera.sh" stop "$cluster"
+stage_done "cluster tests"
 
 # 3. The same suite with sanitizers. Any report fails the test process; leaks are reported at
 # its exit (the Qt, fontconfig and MariaDB connector libraries show none in this suite, so there

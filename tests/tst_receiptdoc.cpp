@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include <QMutex>
+#include <QProcess>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -605,6 +606,77 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 0);
             QVERIFY(!db.inTransaction());
             QCOMPARE(doc.lineCount(), 3); // still there for "Uložit" again
+        }
+    }
+
+    // On a cluster, a node stops while three workstations save, one on each node: the one on the
+    // stopped node is told that the connection broke, with nothing stored twice; the others go on
+    // to the end. The node joins again and holds the same as the others.
+    void nodeStopsDuringSaves() {
+        const QStringList cluster =
+            qEnvironmentVariable("PRIJEM_TEST_CLUSTER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cluster.size() != 2) QSKIP("runs on the test cluster of scripts/test.sh (PRIJEM_TEST_CLUSTER)");
+        auto node = [&](const char *what) {
+            QProcess p;
+            p.start(cluster[0], {QString::fromLatin1(what), cluster[1], QStringLiteral("3")});
+            return p.waitForFinished(120000) && p.exitCode() == 0;
+        };
+        const auto restart = qScopeGuard([&] { node("start-node"); });
+        constexpr int perStation = 40;
+        std::atomic<int> saved[3] = {0, 0, 0};
+        std::atomic<bool> stopped{false};
+        QString lostText;
+        auto station = [&](int index) {
+            const QString ws = QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+            try {
+                Db own(QStringLiteral("stanice") + ws);
+                own.open(testdb::settings(index));
+                ReceiptDocument doc(own, ws, QStringLiteral("777"));
+                for (int i = 0; i < perStation; ++i) {
+                    doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
+                    own.exec(
+                        QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, "
+                                       "POLOZKA, ZUSTATEK) values (0, 0, '777', 'A0001', 1, 1, 1, '%2', 1)")
+                            .arg(doc.linesTable(), ws + QString::number(i)));
+                    doc.reloadLines();
+                    // the node goes while the receipt is being entered; "Uložit" meets it
+                    if (index == 2 && i == 5) stopped = node("stop-node");
+                    qint64 number = 0;
+                    try {
+                        if (!doc.save(QStringLiteral("N"), number) && number) ++saved[index];
+                    } catch (const DbError &e) {
+                        if (index == 2) lostText = e.text();
+                        return;
+                    }
+                }
+            } catch (const DbError &e) {
+                if (index == 2) lostText = QStringLiteral("outside the save: ") + e.text();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 3; ++s)
+            threads.emplace_back(station, s);
+        for (std::thread &t : threads)
+            t.join();
+        QVERIFY(stopped);
+        QCOMPARE(saved[0].load(), perStation);
+        QCOMPARE(saved[1].load(), perStation);
+        QCOMPARE(saved[2].load(), 5);
+        QVERIFY2(lostText.startsWith(QStringLiteral("Spojení s databází bylo přerušeno")) ||
+                     lostText.startsWith(QStringLiteral("Není spojení s databází")),
+                 qPrintable(lostText));
+        const int total = saved[0] + saved[1] + saved[2];
+        QVERIFY(node("start-node"));
+        for (int port : testdb::serverPorts()) {
+            ConnectionSettings at = testdb::settings();
+            at.port = port;
+            Db n(QStringLiteral("uzel%1").arg(port));
+            n.open(at);
+            n.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            QCOMPARE(n.scalar(QStringLiteral("select count(*) from prijem")).toInt(), total);
+            QCOMPARE(n.scalar(QStringLiteral("select count(*) from prirad")).toInt(), total);
+            QCOMPARE(n.scalar(QStringLiteral("select count(distinct cislodokla) from prijem")).toInt(),
+                     total);
         }
     }
 
