@@ -44,6 +44,18 @@ class TestReceiptDoc : public QObject {
         return l;
     }
 
+    // A workstation's new receipt of `lines` lines of one item, keyed `key`-0, `key`-1, ...
+    static void newReceipt(Db &own, ReceiptDocument &doc, const QString &key, int lines) {
+        doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
+        for (int l = 0; l < lines; ++l)
+            own.exec(
+                QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, POLOZKA, "
+                               "ZUSTATEK) values (0, 0, '777', 'A0001', 1, 1, 1, '%2-%3', 1)")
+                    .arg(doc.linesTable(), key)
+                    .arg(l));
+        doc.reloadLines();
+    }
+
 private slots:
     void initTestCase() { db.open(testdb::settings()); }
 
@@ -633,12 +645,7 @@ private slots:
                 own.open(testdb::settings(index));
                 ReceiptDocument doc(own, ws, QStringLiteral("777"));
                 for (int i = 0; i < perStation; ++i) {
-                    doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
-                    own.exec(
-                        QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, "
-                                       "POLOZKA, ZUSTATEK) values (0, 0, '777', 'A0001', 1, 1, 1, '%2', 1)")
-                            .arg(doc.linesTable(), ws + QString::number(i)));
-                    doc.reloadLines();
+                    newReceipt(own, doc, ws + QString::number(i), 1);
                     // the node goes while the receipt is being entered; "Uložit" meets it
                     if (index == 2 && i == 5) stopped = node("stop-node");
                     qint64 number = 0;
@@ -735,13 +742,7 @@ private slots:
                 own.open(testdb::settings(index));
                 ReceiptDocument doc(own, ws, QStringLiteral("777"));
                 for (int i = 0; i < perStation; ++i) {
-                    doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
-                    for (int l = 0; l < lines; ++l)
-                        own.exec(QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, "
-                                                "CENAR, POLOZKA, ZUSTATEK) "
-                                                "values (0, 0, '777', 'A0001', 1, 1, 1, '%2', 1)")
-                                     .arg(doc.linesTable(), ws + QStringLiteral("%1-%2").arg(i).arg(l)));
-                    doc.reloadLines();
+                    newReceipt(own, doc, ws + QString::number(i), lines);
                     qint64 number = 0;
                     if (doc.save(QStringLiteral("N"), number) || number == 0) ++failures;
                 }

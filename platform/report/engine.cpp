@@ -125,6 +125,20 @@ QPointF wholePixels(const QPointF &p) {
     return QPointF(std::round(p.x()), std::round(p.y()));
 }
 
+// Where a block of text of this size starts in its box, by the alignment flags.
+std::pair<qreal, qreal> alignedCorner(int flags, const QSizeF &box, qreal width, qreal height) {
+    qreal x = 0, y = 0;
+    if (flags & Qt::AlignBottom)
+        y = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (box.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        x = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        x = (box.width() - width) / 2;
+    return {x, y};
+}
+
 // Most texts of a list are one short line of plain letters and digits of the style's own font:
 // their glyphs are placed by the font's advances, without shaping. Empty when the text needs more.
 std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box, int flags,
@@ -155,15 +169,7 @@ std::optional<ShapedText> placeSimpleText(const QRawFont &raw, const QSizeF &box
     const qreal width = x;
     run.glyphs = painted;
     if ((flags & Qt::TextWordWrap) && width > box.width()) return std::nullopt; // it would wrap
-    qreal yoff = 0, xoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = box.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = box.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - width) / 2;
+    const auto [xoff, yoff] = alignedCorner(flags, box, width, height);
     for (QPointF &pos : run.positions)
         pos = wholePixels(pos + QPointF(xoff, yoff));
     ShapedText out;
@@ -758,25 +764,14 @@ ShapedText shapeText(const QFont &font, const QFontMetricsF &fm, const QSizeF &b
         if (height >= box.height()) break;
     }
     layout.endLayout();
-    qreal yoff = 0, xoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = box.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = box.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - width) / 2;
+    const auto [xoff, yoff] = alignedCorner(flags, box, width, height);
     out.clip = !QRectF(QPointF(0, 0), box).contains(QRectF(xoff, yoff, width, height));
     out.usable = true;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const qreal advance = line.horizontalAdvance();
-        qreal lineX = 0;
-        if (flags & Qt::AlignRight)
-            lineX = box.width() - advance;
-        else if (flags & Qt::AlignHCenter)
-            lineX = (box.width() - advance) / 2;
+        // each line aligned on its own, as drawText does
+        const qreal lineX =
+            alignedCorner(flags & Qt::AlignHorizontal_Mask, box, line.horizontalAdvance(), 0).first;
         for (const QGlyphRun &run : line.glyphRuns()) {
             const QRawFont raw = run.rawFont();
             if (out.family.isEmpty()) {
