@@ -1,3 +1,4 @@
+#include "app/importcommand.h"
 #include "app/prij0.h"
 #include "app/printcommand.h"
 #include "app/reportcommand.h"
@@ -22,6 +23,7 @@ int runCommand(int argc, char *argv[]) {
     });
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
+    if (isImportCommand(arguments)) return importCommand(arguments);
     return isReportCommand(arguments) ? reportCommand(arguments) : printReceiptCommand(arguments);
 }
 } // namespace
@@ -32,7 +34,8 @@ int main(int argc, char *argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     // the C library would read the time zone file again for every date-time the lists convert
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    if (isPrintCommand(arguments) || isReportCommand(arguments)) return runCommand(argc, argv);
+    if (isPrintCommand(arguments) || isReportCommand(arguments) || isImportCommand(arguments))
+        return runCommand(argc, argv);
 
     QApplication app(argc, argv);
     setUpApplication(app);
@@ -48,6 +51,9 @@ int main(int argc, char *argv[]) {
         TFseznam::showWindow(owner, form1.context(),
                              itemCode.isEmpty() ? CatalogueMode::NewItem : CatalogueMode::CorrectItem,
                              itemCode);
+    });
+    fprijem.setNewCardWindow([&form1](QWidget *owner, const QHash<QString, QVariant> &draft) {
+        return TFseznam::newItem(owner, form1.context(), draft);
     });
     form1.setReceiptEditor(&fprijem);
     form1.show();

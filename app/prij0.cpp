@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -102,6 +104,9 @@ void TForm1::createMenu() {
                             QKeySequence(Qt::CTRL | Qt::Key_O));
     Tiskdokladu1 = action(hlavni, QStringLiteral("Tiskdokladu1"), QStringLiteral("Tisk dokladu"),
                           QKeySequence(Qt::CTRL | Qt::Key_T));
+    Prijemkazefaktury1 =
+        action(hlavni, QStringLiteral("Prijemkazefaktury1"), QStringLiteral("Příjemka z e-faktury..."),
+               QKeySequence(Qt::CTRL | Qt::Key_I));
 
     QMenu *sestavy = menuBar()->addMenu(QStringLiteral("Sestavy"));
     sestavy->setObjectName(QStringLiteral("Sestavy1"));
@@ -148,6 +153,8 @@ void TForm1::createMenu() {
     connect(Novydoklad1, &QAction::triggered, this, [this] { guard([this] { Novydoklad1Click(); }); });
     connect(Opravitdoklad1, &QAction::triggered, this, [this] { guard([this] { Opravitdoklad1Click(); }); });
     connect(Tiskdokladu1, &QAction::triggered, this, [this] { guard([this] { Tiskdokladu1Click(); }); });
+    connect(Prijemkazefaktury1, &QAction::triggered, this,
+            [this] { guard([this] { Prijemkazefaktury1Click(); }); });
     connect(Stredisko1, &QAction::triggered, this, [this] { guard([this] { Stredisko1Click(); }); });
     connect(Opravdu1, &QAction::triggered, this, &QWidget::close);
     Centrum1->menuAction()->setEnabled(false);
@@ -309,6 +316,7 @@ void TForm1::setOpener(Opens item, std::function<void()> opener) {
 
 void TForm1::updateMenuState() {
     Novydoklad1->setEnabled(m_editor != nullptr);
+    Prijemkazefaktury1->setEnabled(m_editor != nullptr);
     Opravitdoklad1->setEnabled(m_editor != nullptr);
     for (const auto &[item, a] : m_items)
         a->setEnabled(m_openers.count(item) > 0);
@@ -452,6 +460,26 @@ void TForm1::Novydoklad1Click() {
     m_editor->editMode = QStringLiteral("N");
     m_editor->documentNumber = 0;
     m_editor->showModal();
+    afterEditor(m_editor->documentNumber);
+}
+
+void TForm1::Prijemkazefaktury1Click() {
+    if (!m_editor) return;
+    QString file;
+    if (chooseInvoiceFile) {
+        file = chooseInvoiceFile(this);
+    } else {
+        file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Příjemka z e-faktury"), m_invoiceFolder,
+            QStringLiteral("E-faktury ISDOC (*.isdoc *.isdocx);;Všechny soubory (*)"));
+    }
+    if (file.isEmpty()) return;
+    m_invoiceFolder = QFileInfo(file).absolutePath();
+    m_editor->editMode = QStringLiteral("N");
+    m_editor->documentNumber = 0;
+    m_editor->importFile = file;
+    m_editor->showModal();
+    m_editor->importFile.clear();
     afterEditor(m_editor->documentNumber);
 }
 

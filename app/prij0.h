@@ -50,6 +50,9 @@ public:
     Dotaz dotaz{QStringLiteral("Prodejna příjem")};
 
     void setReceiptEditor(ReceiptEditorContract *editor);
+    // Chooses the e-invoice for "Příjemka z e-faktury..." (empty: none); by default the file
+    // dialog. Tests put their own file in.
+    std::function<QString(QWidget *owner)> chooseInvoiceFile;
     void setOpener(Opens item, std::function<void()> opener);
 
     // Start-up sequence: configuration, connection, journal. Runs when first shown.
@@ -60,6 +63,7 @@ public:
     void Novydoklad1Click();
     void Tiskdokladu1Click();
     void Opravitdoklad1Click();
+    void Prijemkazefaktury1Click();
     void DBGrid1TitleClick(int column);
     void Stredisko1Click();
     void Kontrolanoveverze1Click(); // also run at the first start of a day
@@ -78,7 +82,7 @@ public:
     QComboBox *suiComboBox1;
     QLabel *LabelStredisko;
     QPushButton *ButtonDL, *ButtonFA, *ButtonVse, *ButtonVpVse, *ButtonVpFA, *ButtonVpVP;
-    QAction *Novydoklad1, *Opravitdoklad1, *Tiskdokladu1;
+    QAction *Novydoklad1, *Opravitdoklad1, *Tiskdokladu1, *Prijemkazefaktury1;
     QAction *Sklad1, *Prijemky1, *Inventuraterminal1;
     QMenu *Centrum1;
     QAction *Stredisko1;
@@ -114,4 +118,5 @@ private:
     bool m_closingForUpdate = false;
     bool m_catalogueAllowed = true;
     QString m_appliedYear;
+    QString m_invoiceFolder; // where the last e-invoice was chosen
 };

@@ -1,5 +1,6 @@
 #include "app/reportcommand.h"
 
+#include "app/commandline.h"
 #include "app/printcommand.h"
 #include "common/config.h"
 #include "common/database.h"
@@ -16,91 +17,12 @@
 #include <QTextStream>
 
 namespace {
-// A wrong use of the command line; its text is shown before the help.
-struct UsageError {
-    QString text;
-};
-
-// A report that cannot be made as asked (no such archive).
-struct RunError {
-    QString text;
-};
-
-// --name value pairs and bare --flags.
-class Options {
-public:
-    explicit Options(const QStringList &arguments) {
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            const QString a = arguments[i];
-            if (!a.startsWith(QLatin1String("--")))
-                throw UsageError{QStringLiteral("Nečekaný argument „%1“.").arg(a)};
-            const QString name = a.mid(2);
-            if (kFlags.contains(name)) {
-                m_values.insert(name, QString());
-                continue;
-            }
-            if (!kValued.contains(name)) throw UsageError{QStringLiteral("Neznámý přepínač „%1“.").arg(a)};
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("Přepínač „%1“ potřebuje hodnotu.").arg(a)};
-            m_values.insert(name, arguments[++i]);
-        }
-    }
-    bool has(const QString &name) const { return m_values.contains(name); }
-    QString value(const QString &name) const { return m_values.value(name); }
-    QDate date(const QString &name) const {
-        if (!has(name)) throw UsageError{QStringLiteral("Chybí --%1 RRRR-MM-DD.").arg(name)};
-        const QDate d = QDate::fromString(value(name), Qt::ISODate);
-        if (!d.isValid() || value(name).size() != 10)
-            throw UsageError{
-                QStringLiteral("Chybné datum „%1“ u --%2, zadejte RRRR-MM-DD.").arg(value(name), name)};
-        return d;
-    }
-    // One of the allowed words; `def` when the option is absent.
-    int choice(const QString &name, const QStringList &words, int def) const {
-        if (!has(name)) {
-            if (def >= 0) return def;
-            throw UsageError{QStringLiteral("Chybí --%1 (%2).").arg(name, words.join(QLatin1Char('|')))};
-        }
-        const int i = int(words.indexOf(value(name)));
-        if (i < 0)
-            throw UsageError{QStringLiteral("Neznámá hodnota „%1“ u --%2 (%3).")
-                                 .arg(value(name), name, words.join(QLatin1Char('|')))};
-        return i;
-    }
-
-private:
-    inline static const QStringList kFlags{QStringLiteral("archivovat")};
-    inline static const QStringList kValued{
-        QStringLiteral("report"), QStringLiteral("typ"),       QStringLiteral("od"),
-        QStringLiteral("do"),     QStringLiteral("stredisko"), QStringLiteral("skupina"),
-        QStringLiteral("jkp"),    QStringLiteral("soucet"),    QStringLiteral("tridit"),
-        QStringLiteral("archiv"), QStringLiteral("pdf"),       QStringLiteral("csv")};
-    QHash<QString, QString> m_values;
-};
-
-QString csvField(const QVariant &v) {
-    if (v.isNull()) return {};
-    QString text;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        text = QString::number(v.toDouble(), 'g', 15);
-        break;
-    case QMetaType::QDate:
-        text = v.toDate().toString(Qt::ISODate);
-        break;
-    case QMetaType::QDateTime:
-        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        break;
-    default:
-        text = v.toString();
-    }
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')))
-        text = QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-               QLatin1Char('"');
-    return text;
-}
+const QStringList kFlags{QStringLiteral("archivovat")};
+const QStringList kValued{QStringLiteral("report"), QStringLiteral("typ"),       QStringLiteral("od"),
+                          QStringLiteral("do"),     QStringLiteral("stredisko"), QStringLiteral("skupina"),
+                          QStringLiteral("jkp"),    QStringLiteral("soucet"),    QStringLiteral("tridit"),
+                          QStringLiteral("archiv"), QStringLiteral("pdf"),       QStringLiteral("csv")};
+using Options = CommandOptions;
 
 struct Output {
     RowSet rows;
@@ -111,10 +33,7 @@ struct Output {
 
 // The centre of a workstation that is not a central one is its own.
 QString centreOf(const Options &o, const LogOnConfig &cfg) {
-    if (cfg.centreSwitchAllowed()) return o.value(QStringLiteral("stredisko"));
-    if (o.has(QStringLiteral("stredisko")) && o.value(QStringLiteral("stredisko")) != cfg.Stredisko)
-        throw UsageError{QStringLiteral("Tato stanice dělá sestavy jen za středisko %1.").arg(cfg.Stredisko)};
-    return cfg.Stredisko;
+    return commandCentre(o, cfg);
 }
 
 QMap<QString, QVariant> dates(const QDate &from, const QDate &to) {
@@ -209,6 +128,12 @@ QString commandHelp() {
         "         [--tridit jkp|abecedne|skupina-jkp|skupina-abecedne]\n"
         "         [--archiv \"RRRR-MM-DD HH:MM\"] [--archivovat] (--pdf SOUBOR | --csv SOUBOR)\n"
         "      porovnání inventury z terminálu; --archiv ukáže archivovanou, --archivovat ji uzavře\n"
+        "  prijem --import-isdoc SOUBOR [--stredisko S] --check\n"
+        "      spárování řádků e-faktury ISDOC (.isdoc, .isdocx) s kartami jako CSV\n"
+        "      (radek,ean,kod,jkpov,mnozstvi,nc,duvod); kód 0 vše spárováno, 3 některé řádky ne\n"
+        "  prijem --import-isdoc SOUBOR [--stredisko S] [--pridat-dodavatele] --save\n"
+        "      uloží příjemku z e-faktury, jsou-li spárovány všechny řádky, a vypíše její číslo;\n"
+        "      3 nespárované řádky, 4 dodavatel není v adresáři, 5 doklad dodavatele je již přijat\n"
         "Bez --stredisko platí celé středisko stanice (stanice bez centrum=A jen své středisko,\n"
         "centrální stanice všechna střediska). Data jsou včetně obou dnů.\n"
         "CSV: UTF-8, první řádek názvy sloupců, desetinná tečka.\n"
@@ -238,7 +163,7 @@ int reportCommand(const QStringList &arguments) {
         return 0;
     }
     try {
-        const Options o(arguments);
+        const Options o(arguments, kFlags, kValued);
         const int kind =
             o.choice(QStringLiteral("report"),
                      {QStringLiteral("sklad"), QStringLiteral("prijemky"), QStringLiteral("inventura")}, -1);

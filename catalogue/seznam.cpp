@@ -69,6 +69,14 @@ void TFseznam::showWindow(QWidget *owner, AppContext &context, CatalogueMode mod
     window.exec();
 }
 
+std::optional<QString> TFseznam::newItem(QWidget *owner, AppContext &context,
+                                         const QHash<QString, QVariant> &draft) {
+    TFseznam window(owner, context, CatalogueMode::NewItem);
+    window.m_draft = draft;
+    window.exec();
+    return window.m_savedCode;
+}
+
 QString TFseznam::layoutFile() {
     return QDir::current().filePath(kLayoutFile);
 }
@@ -612,6 +620,9 @@ void TFseznam::setEditing(bool editing, bool correction) {
 void TFseznam::Button1Click() {
     setEditing(true, false);
     m_card.startNew();
+    for (auto it = m_draft.cbegin(); it != m_draft.cend(); ++it)
+        m_card.record().setValue(it.key(), it.value());
+    m_draft.clear();
     showCard();
     DBEdit1->setFocus();
 }
@@ -691,6 +702,7 @@ ItemCard::Values TFseznam::cardValues() const {
 void TFseznam::Button3Click() {
     if (!editing()) return;
     const QString code = m_card.save(cardValues(), QDir::current().filePath(QStringLiteral("a.txt")));
+    m_savedCode = code;
     if (m_mode != CatalogueMode::Browse) {
         accept(); // one card, and the window is done
         return;

@@ -34,6 +34,10 @@ public:
     // Opens the window modally in its mode; for CorrectItem `requestedCode` is the item.
     static void showWindow(QWidget *owner, AppContext &context, CatalogueMode mode,
                            const QString &requestedCode = {});
+    // Opens the window for one new item whose card starts with `draft` (column -> value, e.g.
+    // the name and EAN of an invoice line); the code of the card saved, or nothing.
+    static std::optional<QString> newItem(QWidget *owner, AppContext &context,
+                                          const QHash<QString, QVariant> &draft);
 
     const RecordModel &list() const { return m_list; }
     int currentRow() const;
@@ -95,6 +99,8 @@ private:
     AppContext &m_ctx;
     const CatalogueMode m_mode;
     const QString m_requestedCode;
+    QHash<QString, QVariant> m_draft; // the first new card starts with these values
+    std::optional<QString> m_savedCode;
     Catalogue m_catalogue;
     ItemCard m_card;
     RecordModel m_list;

@@ -220,6 +220,20 @@ CREATE TABLE dlrad (
   KEY dlrad_str_jkp (STREDISKO, JKPOV)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
+-- The item chosen by an operator for a supplier's item code on an e-invoice (ISDOC), so that the
+-- supplier's next invoice matches it by itself. KOD is the supplier's own code, else "EAN:" and
+-- the line's EAN, else "TEXT:" and its description. Only this program reads it.
+CREATE TABLE isdocmap (
+  id        INT NOT NULL AUTO_INCREMENT,
+  ICO       VARCHAR(10) NOT NULL DEFAULT '',
+  KOD       VARCHAR(100) NOT NULL DEFAULT '',
+  STREDISKO VARCHAR(10) NOT NULL DEFAULT '',
+  JKPOV     VARCHAR(20) NOT NULL DEFAULT '',
+  KDY       DATETIME NULL,
+  PRIMARY KEY (id),
+  UNIQUE KEY isdocmap_kod (ICO, STREDISKO, KOD)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
 -- Brings the stock columns of every catalogue row up to date:
 --   ZUSTATEK = quantity left on the item's stock cards,
 --   nczust   = purchase value of it (each card rounded to 2 decimals),

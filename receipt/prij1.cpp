@@ -2,6 +2,7 @@
 
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
+#include "receipt/nesparovane.h"
 
 #include "common/helpers.h"
 #include "common/numfmt.h"
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,6 +87,8 @@ void TFprijem::createConnections() {
     connect(suitempButton3, &QPushButton::clicked, this,
             [this] { guard([this] { suitempButton3Click(); }); });
     connect(suitempButton10, &QPushButton::clicked, this, [this] { suitempButton10Click(); });
+    connect(ButtonNesparovane, &QPushButton::clicked, this,
+            [this] { guard([this] { ButtonNesparovaneClick(); }); });
     connect(DBGrid1, &QTableView::doubleClicked, this,
             [this] { guard([this] { suitempButtonOpravitClick(); }); });
     for (QWidget *w :
@@ -115,13 +119,14 @@ void TFprijem::createLayout() {
 
     // tab order: the header's fields in their order, its buttons, the lines with their buttons,
     // then the line panel in its order (read-only fields included)
-    const QList<QWidget *> order{
-        DBDateEdit1,    DBEdit1,         DBEdit2,        DBEdit3,     DBEdit4,        DBEdit8,
-        suitempButton9, suitempButton10, suitempButton8, DBGrid1,     suitempButton2, suitempButtonOpravit,
-        suiButton1,     Edit1,           DBEditJKP,      DBEditNazev, DBEditMJ,       DBEdit5,
-        DBEdit6,        DBEdit7,         suitempButton3, Button4,     suitempButton5, DBEditEAN,
-        suiButton2,     DBEditDPH,       suiButton3,     EditPC,      EditMarze,      EditProcento,
-        EditPCsD};
+    const QList<QWidget *> order{DBDateEdit1,    DBEdit1,           DBEdit2,        DBEdit3,
+                                 DBEdit4,        DBEdit8,           suitempButton9, suitempButton10,
+                                 suitempButton8, DBGrid1,           suitempButton2, suitempButtonOpravit,
+                                 suiButton1,     ButtonNesparovane, Edit1,          DBEditJKP,
+                                 DBEditNazev,    DBEditMJ,          DBEdit5,        DBEdit6,
+                                 DBEdit7,        suitempButton3,    Button4,        suitempButton5,
+                                 DBEditEAN,      suiButton2,        DBEditDPH,      suiButton3,
+                                 EditPC,         EditMarze,         EditProcento,   EditPCsD};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -176,6 +181,12 @@ QWidget *TFprijem::createHeader() {
     EditSoucetV = total(QStringLiteral("EditSoucetV"), QStringLiteral("Součet V"), 3);
     hg->addWidget(suitempButton9, 4, 6);
     hg->addWidget(suitempButton10, 5, 6);
+    LabelEfaktura = new QLabel(header);
+    LabelEfaktura->setObjectName(QStringLiteral("LabelEfaktura"));
+    LabelEfaktura->setWordWrap(true);
+    LabelEfaktura->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelEfaktura->hide();
+    hg->addWidget(LabelEfaktura, 6, 0, 1, 7);
     hg->setColumnStretch(3, 1);
     hg->setColumnMinimumWidth(4, 20);
     return header;
@@ -196,6 +207,11 @@ QWidget *TFprijem::createLines() {
     buttons->addWidget(suitempButton2);
     buttons->addWidget(suitempButtonOpravit);
     buttons->addWidget(suiButton1);
+    ButtonNesparovane =
+        button(middle, QStringLiteral("ButtonNesparovane"), QStringLiteral("Nespárované řádky"));
+    ButtonNesparovane->hide();
+    buttons->addSpacing(12);
+    buttons->addWidget(ButtonNesparovane);
     buttons->addStretch(1);
     mh->addWidget(DBGrid1, 1);
     mh->addLayout(buttons);
@@ -281,6 +297,16 @@ void TFprijem::setHeaderMode(bool header) {
 
 void TFprijem::showModal() {
     m_doc = std::make_unique<ReceiptDocument>(m_ctx.db(), m_ctx.CisloPC, m_ctx.Stredisko);
+    m_import.reset();
+    m_invoice.reset();
+    m_importLines.clear();
+    m_importWarnings.clear();
+    const QString file = importFile;
+    importFile.clear();
+    if (!file.isEmpty() && editMode == QLatin1String("N")) {
+        bool go = false;
+        if (!guard([&] { go = prepareImport(file); }) || !go) return;
+    }
     DBGrid1->setModel(nullptr);
     configureGrid(DBGrid1, &m_doc->lines());
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -300,6 +326,14 @@ void TFprijem::FormShow() {
     applyCardRule();
     if (editMode == QLatin1String("N") && continuePending()) {
         // the receipt left by a run that ended without closing the editor
+        if (m_invoice) {
+            m_dotaz.ask(this,
+                        QStringLiteral("Pokračujete v rozpracované příjemce, e-faktura %1 se nenačetla.")
+                            .arg(m_invoice->id),
+                        {QStringLiteral("OK")}, MsgIcon::Information);
+            m_invoice.reset();
+            m_import.reset();
+        }
     } else {
         const CursorScope hourglass;
         if (editMode == QLatin1String("O"))
@@ -331,6 +365,157 @@ void TFprijem::FormShow() {
         }
     }
     DBDateEdit1->setFocus();
+    if (m_invoice) applyImport();
+    showImportStatus();
+}
+
+bool TFprijem::prepareImport(const QString &file) {
+    IsdocResult read;
+    {
+        const CursorScope hourglass;
+        read = isdoc::readFile(file);
+    }
+    if (!read.ok()) {
+        m_dotaz.ask(this, read.error, {QStringLiteral("OK")}, MsgIcon::Stop);
+        return false;
+    }
+    const IsdocInvoice &invoice = *read.invoice;
+    if (const QString refused = IsdocImport::refusal(invoice); !refused.isEmpty()) {
+        m_dotaz.ask(this, refused, {QStringLiteral("OK")}, MsgIcon::Stop);
+        return false;
+    }
+    auto import = std::make_unique<IsdocImport>(m_ctx.db(), m_ctx.Stredisko);
+    if (const std::optional<qint64> number = import->receivedAs(invoice)) {
+        if (m_dotaz.ask(this,
+                        QStringLiteral("Doklad dodavatele %1 je již přijat příjemkou č. %2.\rPřesto založit "
+                                       "další příjemku?")
+                            .arg(supplierDocumentNumber(invoice.id))
+                            .arg(*number),
+                        {QStringLiteral("Pokračovat"), QStringLiteral("Zpět")}, MsgIcon::Question) != 1)
+            return false;
+    }
+    if (!import->supplierKnown(invoice.supplier.ico)) {
+        const IsdocParty &p = invoice.supplier;
+        const QString street =
+            p.buildingNumber.isEmpty() ? p.street : p.street + QLatin1Char(' ') + p.buildingNumber;
+        if (m_dotaz.ask(
+                this,
+                QStringLiteral("Dodavatel s IČO %1 není v adresáři.\rPřidat ho podle faktury: %2, %3, %4 "
+                               "%5?")
+                    .arg(p.ico, p.name, street, p.postalZone, p.city),
+                {QStringLiteral("Přidat"), QStringLiteral("Zpět")}, MsgIcon::Question) != 1)
+            return false;
+        import->addSupplier(p);
+    }
+    m_importWarnings = import->warnings(invoice);
+    m_import = std::move(import);
+    m_invoice = invoice;
+    return true;
+}
+
+void TFprijem::applyImport() {
+    {
+        BusyScope busy(this, QStringLiteral("Příjemka - načítám e-fakturu"));
+        IsdocImport::fillHeader(*m_doc, *m_invoice);
+        m_importLines = m_import->match(*m_invoice, *m_doc);
+        IsdocImport::writeLines(*m_doc, m_importLines);
+    }
+    DBEdit1->setText(m_doc->header(col::ICO).toString());
+    DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
+    DBEdit3->setText(m_doc->header(col::SIDLO).toString());
+    DBEdit4->setText(m_doc->header(col::ULICECISLO).toString());
+    DBEdit8->setText(m_doc->header(col::CIDODODAV).toString());
+    SoucetD();
+    const bool allMatched = std::all_of(m_importLines.cbegin(), m_importLines.cend(),
+                                        [](const ImportLine &l) { return l.matched(); });
+    if (allMatched) {
+        // checked at a glance, saved with Enter
+        suitempButton9->setFocus();
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && m_invoice && !m_lineMode) guard([this] { ButtonNesparovaneClick(); });
+        });
+    }
+}
+
+void TFprijem::ButtonNesparovaneClick() {
+    if (!m_invoice || m_lineMode) return;
+    m_headerKeys.setActive(false);
+    const auto keysBack = qScopeGuard([this] {
+        if (!m_lineMode) m_headerKeys.setActive(true);
+    });
+    TFnesparovane window(this, m_importLines, [this](ImportLine &line, const QString &jkpov) {
+        return m_import->pick(line, jkpov, *m_invoice, *m_doc);
+    });
+    if (m_itemPicker) window.pickItem = [this] { return m_itemPicker->pick(m_ctx.recomputeStockFirst()); };
+    if (m_newCardWindow && (m_ctx.hlavniStredisko.isEmpty() || m_ctx.hlavniStredisko == m_ctx.Stredisko)) {
+        window.newCard = [this, &window](const ImportLine &l) {
+            QHash<QString, QVariant> draft{{QStringLiteral("NAZEV"), l.source.description.left(40)},
+                                           {QStringLiteral("DPH"), qRound(l.source.vatPercent)}};
+            if (!l.source.ean.isEmpty()) draft.insert(QStringLiteral("EAN"), l.source.ean);
+            if (!l.source.unit.isEmpty())
+                draft.insert(QStringLiteral("MJ"), normalisedUnit(l.source.unit).left(3));
+            std::optional<QString> code = m_newCardWindow(&window, draft);
+            if (code) m_doc->nactiRychlaCisla();
+            return code;
+        };
+    }
+    window.showModal();
+    m_import->remember(m_invoice->supplier.ico, m_importLines);
+    IsdocImport::writeLines(*m_doc, m_importLines);
+    activateWindow();
+    SoucetD();
+}
+
+void TFprijem::showImportStatus() {
+    const bool unresolved = m_invoice && std::any_of(m_importLines.cbegin(), m_importLines.cend(),
+                                                     [](const ImportLine &l) { return !l.written; });
+    ButtonNesparovane->setVisible(unresolved);
+    if (!m_invoice) {
+        LabelEfaktura->hide();
+        return;
+    }
+    const ImportTotals t = IsdocImport::totals(*m_invoice, m_doc->SoucetD());
+    QStringList parts;
+    bool warn = !m_importWarnings.isEmpty();
+    QString total = QStringLiteral("E-faktura %1: příjemka %2 Kč, faktura bez DPH %3 Kč")
+                        .arg(m_invoice->id, Totals::text(t.receipt), Totals::text(t.invoice));
+    if (t.difference() != 0) {
+        total += QStringLiteral(", rozdíl %1 Kč").arg(Totals::text(t.difference()));
+        warn = true;
+    }
+    parts << total + QLatin1Char('.');
+    int waiting = 0, skipped = 0;
+    QSet<QString> present;
+    for (int r = 0; r < m_doc->lines().rowCount(); ++r)
+        present.insert(m_doc->lines().value(r, col::POLOZKA).toString());
+    QStringList dph;
+    for (const ImportLine &l : std::as_const(m_importLines)) {
+        if (l.skipped)
+            ++skipped;
+        else if (!l.written)
+            ++waiting;
+        else if (l.dphDiffers && present.contains(l.line.polozka))
+            dph << QStringLiteral("%1 (karta %2 %, faktura %3 %)")
+                       .arg(l.line.jkpov)
+                       .arg(l.line.dph)
+                       .arg(QString::number(l.invoiceDph, 'g', 15));
+    }
+    if (waiting > 0 || skipped > 0) {
+        parts << QStringLiteral("Nespárované řádky: %1, vynechané: %2.").arg(waiting).arg(skipped);
+        warn = true;
+    }
+    if (!dph.isEmpty()) {
+        parts
+            << QStringLiteral("Sazba DPH karty se liší od faktury: %1.").arg(dph.join(QStringLiteral(", ")));
+        warn = true;
+    }
+    parts << m_importWarnings;
+    LabelEfaktura->setText(parts.join(QLatin1Char(' ')));
+    QPalette p = LabelEfaktura->palette();
+    p.setColor(QPalette::WindowText, warn ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    LabelEfaktura->setPalette(p);
+    LabelEfaktura->show();
 }
 
 bool TFprijem::continuePending() {
@@ -473,6 +658,7 @@ void TFprijem::SoucetD() {
     for (int r = 0; r < m_doc->lines().rowCount(); ++r)
         if (m_doc->lines().value(r, col::id) == id && m_doc->lines().value(r, col::POLOZKA) == key) row = r;
     if (row >= 0) DBGrid1->setCurrentIndex(m_doc->lines().index(row, 0));
+    showImportStatus();
     DBGrid1->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "common/context.h"
 #include "platform/hotkeys.h"
 #include "platform/messagebox.h"
+#include "receipt/isdocimport.h"
 #include "receipt/receiptdoc.h"
 #include "receipt/receipteditor.h"
 
@@ -39,6 +40,14 @@ public:
     // Enables "Založení karty" and "OpK" where the main-centre rule allows them.
     using CardWindow = std::function<void(QWidget *owner, const QString &itemCode)>;
     void setCardWindow(CardWindow window);
+    // The catalogue's card window for a new item started from `draft` (column -> value): the code
+    // of the card saved, or nothing. Used for the lines of an e-invoice without an item.
+    using NewCardWindow =
+        std::function<std::optional<QString>(QWidget *owner, const QHash<QString, QVariant> &draft)>;
+    void setNewCardWindow(NewCardWindow window) { m_newCardWindow = std::move(window); }
+    // The e-invoice the receipt was made from, and what became of its lines.
+    const std::optional<IsdocInvoice> &invoice() const { return m_invoice; }
+    const QVector<ImportLine> &importLines() const { return m_importLines; }
     bool lineMode() const { return m_lineMode; }
     HotKeys &headerKeys() { return m_headerKeys; }
     HotKeys &lineKeys() { return m_lineKeys; }
@@ -53,6 +62,8 @@ public:
     // Lines
     QTableView *DBGrid1;
     QPushButton *suitempButton2, *suitempButtonOpravit, *suiButton1; // Přidat, Opravit, Smazat řádek
+    QPushButton *ButtonNesparovane; // Nespárované řádky (a receipt from an e-invoice)
+    QLabel *LabelEfaktura;          // the e-invoice's total and warnings
     // Line panel
     QWidget *PanelRadek;
     QLineEdit *Edit1; // Vstup
@@ -77,6 +88,7 @@ public:
     void suitempButton3Click();       // Nabídka   F3 of the line panel
     void suiButton2Click();           // Založení karty
     void suiButton3Click();           // OpK
+    void ButtonNesparovaneClick();    // the lines of the e-invoice without an item
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,12 +112,22 @@ private:
     // Offers to continue a receipt left in the scratch tables; true when it is continued.
     bool continuePending();
     void openCard(const QString &itemCode);
+    // The e-invoice: read, refused or asked about before the receipt is prepared (false: the
+    // editor is not shown), then put into the prepared receipt.
+    bool prepareImport(const QString &file);
+    void applyImport();
+    void showImportStatus();
     void applyCardRule();
 
     AppContext &m_ctx;
     TFnabadre *m_addressPicker = nullptr;
     TFnabcen *m_itemPicker = nullptr;
     CardWindow m_cardWindow;
+    NewCardWindow m_newCardWindow;
+    std::unique_ptr<IsdocImport> m_import;
+    std::optional<IsdocInvoice> m_invoice;
+    QVector<ImportLine> m_importLines;
+    QStringList m_importWarnings;
     std::unique_ptr<ReceiptDocument> m_doc;
     HotKeys m_headerKeys, m_lineKeys;
     Dotaz m_dotaz{QStringLiteral("Prodejna příjem")};

@@ -157,15 +157,33 @@ ReceiptLine ReceiptDocument::newLine(const QDateTime &now) {
     ReceiptLine l;
     l.stredisko = m_stredisko;
     l.cislodokla = header(col::CISLODOKLA).toLongLong();
-    QString key = polozkaKey(m_ws, now);
-    // two lines added within one millisecond still get their own keys
-    for (QDateTime t = now; key <= m_lastPolozka && key.size() == m_lastPolozka.size();) {
-        t = t.addMSecs(1);
-        key = polozkaKey(m_ws, t);
-    }
-    m_lastPolozka = key;
-    l.polozka = key;
+    syncLineKeys(now);
+    const QDateTime t = m_lastKeyTime.isValid() && now <= m_lastKeyTime ? m_lastKeyTime.addMSecs(1) : now;
+    m_lastKeyTime = t;
+    l.polozka = polozkaKey(m_ws, t);
     return l;
+}
+
+// A bulk import hands out one millisecond per line and so may run ahead of the clock: the keys
+// of this workstation stored since the last hour, or waiting in the scratch table, are looked up
+// once per receipt, so that no later line takes a key already used.
+void ReceiptDocument::syncLineKeys(const QDateTime &now) {
+    if (m_keysSynced) return;
+    m_keysSynced = true;
+    const QString from = polozkaKey(m_ws, now.addSecs(-3600));
+    const QString to = polozkaKey(m_ws, now.addDays(2));
+    auto take = [&](const QString &key) {
+        if (key.size() != from.size() || key < from || key >= to) return;
+        const QDateTime t = QDateTime::fromString(key.mid(m_ws.size()), QStringLiteral("yyMMddHHmmsszzz"))
+                                .addYears(100 * ((now.date().year() / 100) - 19));
+        if (t.isValid() && (!m_lastKeyTime.isValid() || t > m_lastKeyTime)) m_lastKeyTime = t;
+    };
+    take(m_db.scalar(QStringLiteral("select max(POLOZKA) from prirad where POLOZKA >= ") + quoted(from) +
+                     QStringLiteral(" and POLOZKA < ") + quoted(to) +
+                     QStringLiteral(" and length(POLOZKA) = ") + QString::number(from.size()))
+             .toString());
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        take(m_lines.value(r, col::POLOZKA).toString());
 }
 
 std::optional<Refusal> ReceiptDocument::canCorrect(const ReceiptLine &l) const {
@@ -282,7 +300,7 @@ std::optional<Refusal> ReceiptDocument::processQuantity(ReceiptLine &l) {
     return std::nullopt;
 }
 
-std::optional<Refusal> ReceiptDocument::writeLine(ReceiptLine &l, const QDateTime &now) {
+std::optional<Refusal> ReceiptDocument::zapsatChecks(const ReceiptLine &l) {
     if (l.mnoz == 0) return Refusal{QStringLiteral("Není vyplněno množství."), Focus::Quantity};
     if (l.nc == 0) return Refusal{QStringLiteral("Není vyplněna NC."), Focus::Price};
     if (l.mnoz < 0) {
@@ -294,22 +312,69 @@ std::optional<Refusal> ReceiptDocument::writeLine(ReceiptLine &l, const QDateTim
             return Refusal{QStringLiteral("Nelze provést tento -příjem.\rProveďte pomocí výdej-vnitro"),
                            Focus::Quantity};
     }
+    return std::nullopt;
+}
+
+QString ReceiptDocument::lineValues(const ReceiptLine &l) const {
+    return QStringLiteral(
+               "CISLODOKLA = %1, STREDISKO = %2, JKPOV = %3, NAZEV = %4, MJ = %5, MNOZ = %6, "
+               "NC = %7, CENAR = %8, POLOZKA = %9, ZUSTATEK = %10, EAN = %11, DPH = %12, KDY = %13")
+        .arg(sqlNumber(l.cislodokla), quoted(l.stredisko), quoted(l.jkpov), quoted(l.nazev), quoted(l.mj),
+             sqlNumber(l.mnoz), sqlNumber(l.nc), sqlNumber(l.cenar), quoted(l.polozka))
+        .arg(sqlNumber(l.zustatek), quoted(l.ean), QString::number(l.dph), sqlValue(l.kdy));
+}
+
+std::optional<Refusal> ReceiptDocument::writeLine(ReceiptLine &l, const QDateTime &now) {
+    if (auto r = zapsatChecks(l)) return r;
     l.zustatek = l.mnoz;
     l.kdy = now;
-    const QString values =
-        QStringLiteral("CISLODOKLA = %1, STREDISKO = %2, JKPOV = %3, NAZEV = %4, MJ = %5, MNOZ = %6, "
-                       "NC = %7, CENAR = %8, POLOZKA = %9, ZUSTATEK = %10, EAN = %11, DPH = %12, KDY = %13")
-            .arg(sqlNumber(l.cislodokla), quoted(l.stredisko), quoted(l.jkpov), quoted(l.nazev), quoted(l.mj),
-                 sqlNumber(l.mnoz), sqlNumber(l.nc), sqlNumber(l.cenar), quoted(l.polozka))
-            .arg(sqlNumber(l.zustatek), quoted(l.ean), QString::number(l.dph), sqlValue(l.kdy));
     if (l.isNew)
-        m_db.exec(QStringLiteral("INSERT INTO ") + linesTable() + QStringLiteral(" SET id = 0, ") + values);
+        m_db.exec(QStringLiteral("INSERT INTO ") + linesTable() + QStringLiteral(" SET id = 0, ") +
+                  lineValues(l));
     else
-        m_db.exec(QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET ") + values +
+        m_db.exec(QStringLiteral("UPDATE ") + linesTable() + QStringLiteral(" SET ") + lineValues(l) +
                   lineKeyCondition(l));
     l.isNew = false;
     reloadLines();
     return std::nullopt;
+}
+
+std::optional<Refusal> ReceiptDocument::lineRules(ReceiptLine &l) {
+    roundLine(l);
+    if (auto r = processQuantity(l)) return r;
+    return zapsatChecks(l);
+}
+
+void ReceiptDocument::appendLines(QVector<ReceiptLine> &lines, const QDateTime &now) {
+    // a few hundred rows per statement keep each statement well inside the packet limit
+    constexpr int kRowsPerStatement = 500;
+    const QString head =
+        QStringLiteral("INSERT INTO ") + linesTable() +
+        QStringLiteral(" (id, CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, POLOZKA, "
+                       "ZUSTATEK, EAN, DPH, KDY) VALUES ");
+    QString sql;
+    int rows = 0;
+    auto flush = [&] {
+        if (rows == 0) return;
+        m_db.exec(sql);
+        sql.clear();
+        rows = 0;
+    };
+    for (ReceiptLine &l : lines) {
+        l.zustatek = l.mnoz;
+        l.kdy = now;
+        sql += rows == 0 ? head : QStringLiteral(",");
+        sql += QStringLiteral("(0, %1, %2, %3, %4, %5, %6, %7, %8, %9, ")
+                   .arg(sqlNumber(l.cislodokla), quoted(l.stredisko), quoted(l.jkpov), quoted(l.nazev),
+                        quoted(l.mj), sqlNumber(l.mnoz), sqlNumber(l.nc), sqlNumber(l.cenar),
+                        quoted(l.polozka)) +
+               QStringLiteral("%1, %2, %3, %4)")
+                   .arg(sqlNumber(l.zustatek), quoted(l.ean), QString::number(l.dph), sqlValue(l.kdy));
+        l.isNew = false;
+        if (++rows == kRowsPerStatement) flush();
+    }
+    flush();
+    reloadLines();
 }
 
 Totals ReceiptDocument::SoucetD() const {

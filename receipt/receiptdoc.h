@@ -83,7 +83,9 @@ public:
     int lineCount() const { return m_lines.rowCount(); }
     ReceiptLine line(int row) const;
 
-    // "Přidat": a new line with centre, number and stock-card key.
+    // "Přidat": a new line with centre, number and stock-card key. The key is the workstation
+    // and the time; a line added in the same millisecond as the one before, or while keys of a
+    // bulk import still lie ahead of the clock, takes the next free millisecond.
     ReceiptLine newLine(const QDateTime &now = QDateTime::currentDateTime());
     // Already issued from: refused for correction and deletion.
     static bool issuedFrom(const ReceiptLine &l) { return l.zustatek != l.mnoz; }
@@ -101,6 +103,11 @@ public:
     std::optional<Refusal> processQuantity(ReceiptLine &l);
     // "Zapsat": the checks, then ZUSTATEK, KDY and the row in the scratch table.
     std::optional<Refusal> writeLine(ReceiptLine &l, const QDateTime &now = QDateTime::currentDateTime());
+    // The rules a line must pass before it is written: the stock rules of returns with the
+    // line total (as leaving "Množství"), then the checks of "Zapsat".
+    std::optional<Refusal> lineRules(ReceiptLine &l);
+    // New lines that have passed lineRules, written in one go (an imported invoice).
+    void appendLines(QVector<ReceiptLine> &lines, const QDateTime &now = QDateTime::currentDateTime());
 
     Totals SoucetD() const;
 
@@ -155,7 +162,12 @@ private:
     RecordModel m_lines;
     QHash<QString, QString> m_quick; // quick number (as a number) -> item code
     RowSet m_addresses;
-    QString m_lastPolozka;
+    // Time of the newest line key handed out or found stored for this workstation.
+    QDateTime m_lastKeyTime;
+    bool m_keysSynced = false;
+    void syncLineKeys(const QDateTime &now);
+    std::optional<Refusal> zapsatChecks(const ReceiptLine &l);
+    QString lineValues(const ReceiptLine &l) const;
     QHash<QString, int> m_lengths;
     std::optional<qint64> m_uncertain; // a new receipt's number whose save may have landed
     bool m_recovered = false;
