@@ -16,6 +16,47 @@
 
 namespace bench {
 
+// The EAN of item i of centre 900's large catalogue (aliases: 500000 + i).
+inline QString ean(int i) {
+    const QString twelve = QStringLiteral("869%1").arg(i, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int k = 0; k < 12; ++k)
+        sum += twelve.at(k).digitValue() * (k % 2 ? 3 : 1);
+    return twelve + QString::number((10 - sum % 10) % 10);
+}
+
+// Centre 900: 100,000 items B000000..B099999 with the EANs ean(i), and 10,000 EAN aliases
+// ean(500000 + i) of every tenth item. Made once in the benchmark database.
+inline void prepareCatalogue900(Db &db) {
+    if (db.scalar(QStringLiteral("select count(*) from seznam where STREDISKO = '900'")).toInt() >= 100000)
+        return;
+    printf("creating 100,000 items and 10,000 EAN aliases in centre 900...\n");
+    fflush(stdout);
+    db.exec(QStringLiteral("delete from seznam where STREDISKO = '900'"));
+    db.exec(QStringLiteral("delete from seznamean where STREDISKO = '900'"));
+    for (int chunk = 0; chunk < 100; ++chunk) {
+        QStringList rows, aliases;
+        for (int i = chunk * 1000; i < (chunk + 1) * 1000; ++i) {
+            rows << QStringLiteral(
+                        "(0,'900','%1','Zboží číslo %2','ks','%3','K',10,21,12.1,1,'A',%4,9.5,5,50)")
+                        .arg(QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0')))
+                        .arg(i)
+                        .arg(ean(i))
+                        .arg(i < 9999 ? i + 1 : 0);
+            if (i % 10 == 0)
+                aliases << QStringLiteral("(0,'900','%1','%2')")
+                               .arg(QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0')), ean(500000 + i));
+        }
+        db.exec(
+            QStringLiteral("insert into seznam "
+                           "(id,STREDISKO,JKPOV,NAZEV,MJ,EAN,POVAHA,PC,DPH,PCSD,MNOZ,AKTIVNI,FOFRCISLO,PNC,"
+                           "ZUSTATEK,nczust) values ") +
+            rows.join(QLatin1Char(',')));
+        db.exec(QStringLiteral("insert into seznamean (id,STREDISKO,JKPOV,EAN) values ") +
+                aliases.join(QLatin1Char(',')));
+    }
+}
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];

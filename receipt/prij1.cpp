@@ -465,6 +465,10 @@ void TFprijem::ButtonNesparovaneClick() {
     IsdocImport::writeLines(*m_doc, m_importLines);
     activateWindow();
     SoucetD();
+    // every line on the receipt: checked at a glance and saved with Enter; else the lines
+    const bool allWritten = std::all_of(m_importLines.cbegin(), m_importLines.cend(),
+                                        [](const ImportLine &l) { return l.written; });
+    if (allWritten) suitempButton9->setFocus();
 }
 
 void TFprijem::showImportStatus() {

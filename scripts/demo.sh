@@ -12,6 +12,12 @@ if ! "$root/scripts/db.sh" client "$data" -e "select 1 from prodej.prijem limit 
     echo "Zakládám demonstrační databázi..."
     "$root/scripts/loaddb.sh" "$data" "$root/build/bin/prijem_gendemo" --demo
 fi
+# e-invoices of the demo's first supplier to try "Příjemka z e-faktury..." (Ctrl+I) with
+invoices="$root/build/bin/e-faktury"
+if [ ! -d "$invoices" ]; then
+    "$root/build/bin/prijem_gendemo" --demo --isdoc "$invoices" >/dev/null 2>&1
+    echo "Ukázkové e-faktury ISDOC: $invoices"
+fi
 printf '[LogON]\r\nIP=127.0.0.1\r\nSQLport=%s\r\nUser=root\r\nPassword=\r\nCisloPC=00\r\nStredisko=777\r\ncentrum=A\r\ntestovatVerzi=N\r\n' \
     "$port" >"$root/build/bin/prodej.ini"
 echo "Databáze běží na 127.0.0.1:$port (data v $data; zastavení: scripts/db.sh stop $data)."

@@ -180,6 +180,10 @@ private slots:
             QVERIFY2(status.contains(QStringLiteral("Nespárované řádky: 0, vynechané: 1.")),
                      qPrintable(status));
             QVERIFY(ed->ButtonNesparovane->isVisible());
+            QCOMPARE(focused(), ed->DBGrid1);
+            // Enter in the lines is no save and no "Zpět": the receipt stays open
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QVERIFY(ed->isVisible());
             QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
         });
         importFile(write(QStringLiteral("f2.isdoc"), isdoctest::xml(invoice)));
@@ -243,6 +247,7 @@ private slots:
             QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
                      QStringList{QStringLiteral("SYR10")});
             QCOMPARE(ed->document()->line(0).dph, 12);
+            QCOMPARE(focused(), ed->suitempButton9);
             QTest::mouseClick(ed->suitempButton10, Qt::LeftButton); // abandoned: nothing saved
         });
         importFile(write(QStringLiteral("f4.isdoc"), isdoctest::xml(invoice)));
