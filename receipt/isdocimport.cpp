@@ -81,6 +81,8 @@ IsdocImport::IsdocImport(Db &db, const QString &stredisko) : m_db(db), m_stredis
 }
 
 void IsdocImport::ensureTable(Db &db) {
+    // looked up first: a user without the right to create tables can still import
+    if (db.select(QStringLiteral("show tables like 'isdocmap'")).rowCount() > 0) return;
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS isdocmap ("
                            " id INT NOT NULL AUTO_INCREMENT,"
                            " ICO VARCHAR(10) NOT NULL DEFAULT '',"
