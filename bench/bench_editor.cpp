@@ -31,16 +31,10 @@ int main(int argc, char **argv) {
     const int port = bench::serverPort();
     if (!port) return 2;
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("prodej.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(
-        QStringLiteral(
-            "[LogON]\r\nIP=127.0.0.1\r\nSQLport=%1\r\nStredisko=900\r\nCisloPC=99\r\ntestovatVerzi=N\r\n")
-            .arg(port)
-            .toLatin1());
-    ini.close();
+    const QString folder =
+        bench::programFolder(dir.path(), port, QStringLiteral("Stredisko=900\r\nCisloPC=99\r\n"));
 
-    TForm1 main(dir.path() + QLatin1Char('/'));
+    TForm1 main(folder);
     main.show();
     if (!QTest::qWaitForWindowExposed(&main)) return 1;
     bench::prepareCatalogue900(main.context().db());

@@ -45,12 +45,7 @@ int main(int argc, char **argv) {
     const int port = bench::serverPort();
     if (!port) return 2;
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("prodej.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[LogON]\r\nIP=127.0.0.1\r\nSQLport=%1\r\nStredisko=777\r\ntestovatVerzi=N\r\n")
-                  .arg(port)
-                  .toLatin1());
-    ini.close();
+    const QString folder = bench::programFolder(dir.path(), port, QStringLiteral("Stredisko=777\r\n"));
 
     // (a) start-up to the first paint of the journal, against the client's time
     std::vector<double> startups, clients;
@@ -59,7 +54,7 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
-        auto *w = new TForm1(dir.path() + QLatin1Char('/'));
+        auto *w = new TForm1(folder);
         FirstPaint probe(w->DBGrid1);
         w->show();
         while (!probe.painted && t.elapsed() < 60000)
@@ -74,7 +69,7 @@ int main(int argc, char **argv) {
            "median %.0f ms; ratio %.2f (target <= 1.5)\n",
            rows, median(startups), median(clients), median(startups) / median(clients));
 
-    TForm1 w(dir.path() + QLatin1Char('/'));
+    TForm1 w(folder);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
     QTest::mouseClick(w.ButtonVse, Qt::LeftButton);

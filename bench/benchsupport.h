@@ -76,6 +76,18 @@ inline int serverPort() {
     return port;
 }
 
+// A program folder in `dir` whose prodej.ini points at the benchmark server, with these
+// further [LogON] lines; its path with a trailing slash.
+inline QString programFolder(const QString &dir, int port, const QString &lines) {
+    QFile ini(dir + QStringLiteral("/prodej.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[LogON]\r\nIP=127.0.0.1\r\nSQLport=%1\r\n%2testovatVerzi=N\r\n")
+                  .arg(port)
+                  .arg(lines)
+                  .toLatin1());
+    return dir + QLatin1Char('/');
+}
+
 // The mariadb client running a statement (or, with `statement` empty, the statements given on
 // stdin), its start and connection included; in milliseconds.
 inline double clientMs(int port, const QString &statement, const QByteArray &input = {}) {

@@ -27,6 +27,16 @@ struct Line {
     double vat = 21;
 };
 
+// A line of this EAN, quantity, price and supplier's code.
+inline Line line(const QString &ean, double quantity = 1, double price = 10, const QString &code = {}) {
+    Line l;
+    l.ean = ean;
+    l.quantity = quantity;
+    l.unitPrice = price;
+    l.sellerCode = code;
+    return l;
+}
+
 struct Invoice {
     int documentType = 1;
     QString id = QStringLiteral("FV2026001");

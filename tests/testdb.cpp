@@ -3,6 +3,7 @@
 #include "common/sqltext.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 
 namespace testdb {
@@ -99,6 +100,25 @@ void insertItem(Db &db, const Item &i) {
             .arg(i.dph)
             .arg(quoted(i.povaha), sqlNumber(i.pnc), sqlNumber(i.pc), sqlNumber(i.pcsd),
                  sqlNumber(i.zustatek), sqlNumber(i.nczust), sqlNumber(i.stav)));
+}
+
+void installProgram(const QString &folder) {
+    const QString target = folder + QStringLiteral("prijem");
+    QFile::remove(target);
+    QFile::copy(QStringLiteral(PRIJEM_BINARY), target);
+    QFile(target).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+}
+
+CommandRun runProgram(const QString &folder, const QStringList &args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(folder + QStringLiteral("prijem"), args);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList serverIni() {

@@ -53,4 +53,12 @@ QString makeProgramFolder(QTemporaryDir &dir, const QStringList &iniLines, bool 
 // prodej.ini lines that point at the test server.
 QStringList serverIni();
 
+// The program copied into a program folder, and run there as a command without a display.
+void installProgram(const QString &folder);
+struct CommandRun {
+    int exitCode = -1; // -1: it did not finish within two minutes
+    QString out, err;
+};
+CommandRun runProgram(const QString &folder, const QStringList &args);
+
 } // namespace testdb

@@ -19,20 +19,13 @@
 
 using isdoctest::Invoice;
 using isdoctest::Line;
+using isdoctest::line;
 
 namespace {
 QWidget *focused() {
     return QApplication::focusWidget();
 }
 
-Line line(const QString &ean, double quantity, double price, const QString &code = {}) {
-    Line l;
-    l.ean = ean;
-    l.quantity = quantity;
-    l.unitPrice = price;
-    l.sellerCode = code;
-    return l;
-}
 } // namespace
 
 class TestIsdocEditor : public QObject, testgui::Fixture {

@@ -13,11 +13,17 @@
 
 using isdoctest::Invoice;
 using isdoctest::Line;
+using isdoctest::line;
 Q_DECLARE_METATYPE(isdoctest::Line)
 
 namespace {
 const QString kWs = QStringLiteral("46");
 const QString kCentre = QStringLiteral("777");
+
+Line inUnit(Line l, const QString &unit) {
+    l.unit = unit;
+    return l;
+}
 
 IsdocInvoice parsed(const Invoice &invoice) {
     const IsdocResult r = isdoc::readXml(isdoctest::xml(invoice));
@@ -25,15 +31,6 @@ IsdocInvoice parsed(const Invoice &invoice) {
     return *r.invoice;
 }
 
-Line line(const QString &ean, double quantity = 1, double price = 10,
-          const QString &unit = QStringLiteral("ks")) {
-    Line l;
-    l.ean = ean;
-    l.quantity = quantity;
-    l.unitPrice = price;
-    l.unit = unit;
-    return l;
-}
 } // namespace
 
 class TestIsdocImport : public QObject {
@@ -42,21 +39,8 @@ class TestIsdocImport : public QObject {
     QTemporaryDir dir;
     QString m_folder;
 
-    struct Run {
-        int exitCode = -1;
-        QString out, err;
-    };
-    Run run(const QStringList &args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(m_folder + QStringLiteral("prijem"), args);
-        if (!p.waitForFinished(120000)) return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = testdb::CommandRun;
+    Run run(const QStringList &args) { return testdb::runProgram(m_folder, args); }
     QString write(const QString &name, const QByteArray &content) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
@@ -103,9 +87,7 @@ private slots:
         m_folder = testdb::makeProgramFolder(
             dir,
             testdb::serverIni() + QStringList{QStringLiteral("CisloPC=46"), QStringLiteral("Stredisko=777")});
-        QVERIFY(QFile::copy(QStringLiteral(PRIJEM_BINARY), m_folder + QStringLiteral("prijem")));
-        QFile(m_folder + QStringLiteral("prijem"))
-            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        testdb::installProgram(m_folder);
     }
 
     void init() {
@@ -151,15 +133,16 @@ private slots:
         QTest::newRow("unknown EAN") << line(QStringLiteral("1234567890128")) << "" << none
                                      << "EAN 1234567890128 není v seznamu" << 0.0 << 0.0 << 0.0;
         QTest::newRow("unit differs")
-            << line(QStringLiteral("8594001234561"), 2, 10, QStringLiteral("KGM")) << "" << none
+            << inUnit(line(QStringLiteral("8594001234561"), 2, 10), QStringLiteral("KGM")) << "" << none
             << "Jednotka faktury „KGM“ se liší od MJ „ks“ karty A1" << 0.0 << 0.0 << 0.0;
-        QTest::newRow("UN/ECE piece") << line(QStringLiteral("8594001234561"), 2, 10, QStringLiteral("H87"))
-                                      << "A1" << ean << "" << 2.0 << 10.0 << 20.0;
+        QTest::newRow("UN/ECE piece")
+            << inUnit(line(QStringLiteral("8594001234561"), 2, 10), QStringLiteral("H87")) << "A1" << ean
+            << "" << 2.0 << 10.0 << 20.0;
         QTest::newRow("UN/ECE kilogram")
-            << line(QStringLiteral("8595555555555"), 1.5, 10, QStringLiteral("KGM")) << "K5" << ean << ""
-            << 1.5 << 10.0 << 15.0;
-        QTest::newRow("no unit given") << line(QStringLiteral("8595555555555"), 1, 10, QString()) << "K5"
-                                       << ean << "" << 1.0 << 10.0 << 10.0;
+            << inUnit(line(QStringLiteral("8595555555555"), 1.5, 10), QStringLiteral("KGM")) << "K5" << ean
+            << "" << 1.5 << 10.0 << 15.0;
+        QTest::newRow("no unit given") << inUnit(line(QStringLiteral("8595555555555"), 1, 10), QString())
+                                       << "K5" << ean << "" << 1.0 << 10.0 << 10.0;
         QTest::newRow("rounded as line entry") << line(QStringLiteral("8594001234561"), 1.23456, 10.555)
                                                << "A1" << ean << "" << 1.2346 << 10.56 << 13.04;
         QTest::newRow("no EAN, no code")
@@ -217,8 +200,8 @@ private slots:
         Invoice invoice;
         Line coded = line(QStringLiteral("1234567890128"), 2, 9);
         coded.sellerCode = QStringLiteral("X-77");
-        Line kilo =
-            line(QStringLiteral("8594001234561"), 3, 4, QStringLiteral("kg")); // the card keeps pieces
+        Line kilo = inUnit(line(QStringLiteral("8594001234561"), 3, 4),
+                           QStringLiteral("kg")); // the card keeps pieces
         Line plain = line(QString(), 1, 5);
         plain.description = QStringLiteral("Sýr  eidam");
         invoice.lines = {coded, kilo, plain};

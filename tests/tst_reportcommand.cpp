@@ -17,21 +17,8 @@ class TestReportCommand : public QObject {
     QTemporaryDir dir;
     QString m_folder;
 
-    struct Run {
-        int exitCode = -1;
-        QString out, err;
-    };
-    Run run(const QStringList &args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(m_folder + QStringLiteral("prijem"), args);
-        if (!p.waitForFinished(120000)) return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = testdb::CommandRun;
+    Run run(const QStringList &args) { return testdb::runProgram(m_folder, args); }
     QString file(const QString &name) { return dir.filePath(name); }
     QByteArray read(const QString &name) {
         QFile f(file(name));
@@ -45,9 +32,7 @@ private slots:
             testdb::makeProgramFolder(dir, testdb::serverIni() + QStringList{QStringLiteral("CisloPC=44"),
                                                                              QStringLiteral("Stredisko=777"),
                                                                              QStringLiteral("centrum=A")});
-        QVERIFY(QFile::copy(QStringLiteral(PRIJEM_BINARY), m_folder + QStringLiteral("prijem")));
-        QFile(m_folder + QStringLiteral("prijem"))
-            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        testdb::installProgram(m_folder);
         QDir().mkpath(m_folder + QStringLiteral("fr3"));
         const QDir templates(QStringLiteral(PRIJEM_SOURCE_DIR "/fr3"));
         for (const QString &t : templates.entryList({QStringLiteral("*.fr3")}))
