@@ -258,21 +258,22 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     s << Step{fold(notes), 60};
     s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62};
     s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + notes}, 62};
-    s << Step{SqlText{QStringLiteral("INSERT INTO ") + t2,
-                      QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
-                      QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
-                      QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
-                      QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"),
-                      QStringLiteral(" from ") + t1 +
-                          QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
-              65};
+    s << Step{
+        SqlText{
+            QStringLiteral("INSERT INTO ") + t2,
+            QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)"),
+            QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
+            QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
+            QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC,"),
+            // the balances of the sums as the columns keep them: exact decimals
+            QStringLiteral("sum(POC)+sum(PRI)-sum(VYD) as ZUS,sum(POCNC)+sum(PRINC)-sum(VYDNC) as ZUSNC"),
+            QStringLiteral(" from ") + t1 +
+                QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
+        65};
     s << Step{SqlText{QStringLiteral("DELETE from ") + t2,
                       QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
                       QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
               70};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t2,
-                      QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")},
-              75};
     s << Step{SqlText{}, 80};
     s << Step{SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
                       QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),

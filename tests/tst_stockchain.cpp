@@ -52,6 +52,11 @@ class TestStockChain : public QObject {
                                  quoted(i % 11 == 0 ? QStringLiteral("P") : QStringLiteral("K")),
                                  quoted(i % 13 == 5 ? QStringLiteral("N") : QStringLiteral("A")),
                                  quoted(pick(units)));
+        // a code held twice more (inactive), once in another letter case: the totals take the
+        // first row's values
+        rows << QStringLiteral("(%1,%2,'Druhá karta','G9','K','N','ks')")
+                    .arg(quoted(centres[0]), quoted(codes[1]))
+             << QStringLiteral("(%1,'a107','Malými písmeny','G8','P','N','ks')").arg(quoted(centres[0]));
         db.exec(QStringLiteral("INSERT INTO seznam (STREDISKO, JKPOV, NAZEV, SKUPINA, POVAHA, AKTIVNI, MJ) "
                                "VALUES ") +
                 rows.join(QLatin1Char(',')));
