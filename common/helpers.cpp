@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QUrl>
 #include <cmath>
 
@@ -150,4 +151,18 @@ bool RunProgram(const QString &commandLine, bool hidden, bool wait) {
     if (!p.waitForStarted(-1)) return false;
     p.waitForFinished(-1);
     return true;
+}
+
+bool Cp1250Storable(QChar ch) {
+    if (ch.unicode() < 0x80) return true;
+    QStringEncoder encoder("windows-1250");
+    const QByteArray bytes = encoder.encode(QStringView(&ch, 1));
+    return !encoder.hasError() && !bytes.isEmpty();
+}
+
+QString Cp1250Text(const QString &text) {
+    QString out = text;
+    for (QChar &ch : out)
+        if (!Cp1250Storable(ch)) ch = QLatin1Char('?');
+    return out;
 }

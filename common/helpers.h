@@ -33,6 +33,12 @@ QString ReplaceChar(const QString &text, QChar c, const QString &r);
 // Case-insensitive replacement; the search resumes after each inserted r.
 QString ReplaceText(const QString &text, const QString &s, const QString &r);
 
+// Whether the cp1250 code page of the shared database's text columns has this character.
+bool Cp1250Storable(QChar ch);
+// The text with every character cp1250 lacks replaced by "?", as a server out of strict mode
+// would store it (in strict mode it refuses the whole row).
+QString Cp1250Text(const QString &text);
+
 // Folder of the running program, with a trailing separator.
 QString ProgramFolder();
 // A path below a folder, given as "\fr3\pri1.fr3" or "fr3/pri1.fr3".

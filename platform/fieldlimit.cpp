@@ -1,7 +1,8 @@
 #include "platform/fieldlimit.h"
 
+#include "common/helpers.h"
+
 #include <QLineEdit>
-#include <QStringEncoder>
 #include <QToolTip>
 
 FieldLimit *FieldLimit::apply(QLineEdit *edit, int maxChars) {
@@ -17,10 +18,7 @@ FieldLimit::FieldLimit(QLineEdit *edit, int maxChars) : QObject(edit), m_edit(ed
 }
 
 bool FieldLimit::storable(QChar ch) {
-    if (ch.unicode() < 0x80) return true;
-    QStringEncoder encoder("windows-1250");
-    const QByteArray bytes = encoder.encode(QStringView(&ch, 1));
-    return !encoder.hasError() && !bytes.isEmpty();
+    return Cp1250Storable(ch);
 }
 
 void FieldLimit::edited(const QString &text) {

@@ -41,7 +41,7 @@ constexpr int kKeyLength = 100; // isdocmap.KOD
 } // namespace
 
 QString supplierDocumentNumber(const QString &invoiceId) {
-    return invoiceId.right(10);
+    return Cp1250Text(invoiceId.right(10));
 }
 
 QString rememberedKey(const IsdocLine &l) {
@@ -114,8 +114,9 @@ bool IsdocImport::supplierKnown(const QString &ico) {
 
 void IsdocImport::addSupplier(const IsdocParty &p) {
     const QHash<QString, int> len = m_db.columnLengths(QStringLiteral("adresar"));
+    // cut to the columns and to the address book's code page
     auto v = [&](const QString &column, const QString &value) {
-        return quoted(cut(value, len.value(column)));
+        return quoted(Cp1250Text(cut(value, len.value(column))));
     };
     const QString street =
         p.buildingNumber.isEmpty() ? p.street : p.street + QLatin1Char(' ') + p.buildingNumber;

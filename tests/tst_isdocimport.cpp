@@ -396,6 +396,7 @@ private slots:
         invoice.supplierIco = QStringLiteral("24681357");
         invoice.supplierName =
             QStringLiteral("Pekárna O'Brien a syn, výrobní družstvo s velmi dlouhým názvem firmy");
+        invoice.city = QStringLiteral("Київ 😀"); // letters the address book's code page lacks
         IsdocImport import(db, kCentre);
         const IsdocInvoice inv = parsed(invoice);
         QVERIFY(!import.supplierKnown(inv.supplier.ico));
@@ -407,10 +408,10 @@ private slots:
             "'24681357'"));
         QCOMPARE(a.rowCount(), 1);
         QCOMPARE(a.rows[0][0].toString(), invoice.supplierName.left(60));
-        QCOMPARE(a.rows[0][1].toString(), QStringLiteral("Brno"));
+        QCOMPARE(a.rows[0][1].toString(), QStringLiteral("???? ??"));
         QCOMPARE(a.rows[0][2].toString(), QStringLiteral("Dlouhá 12"));
         QCOMPARE(a.rows[0][3].toString(), QStringLiteral("60200"));
-        QCOMPARE(a.rows[0][4].toString(), QStringLiteral("Brno"));
+        QCOMPARE(a.rows[0][4].toString(), QStringLiteral("???? ??"));
         QCOMPARE(a.rows[0][5].toString(), QStringLiteral("CZ12345678"));
     }
 
