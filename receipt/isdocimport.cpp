@@ -299,18 +299,17 @@ QVector<ImportLine> IsdocImport::match(const IsdocInvoice &invoice, ReceiptDocum
             l.via = ImportLine::Via::Remembered;
             l.reason = fill(l, *byMemory, invoice, doc);
         } else if (byEan) {
-            l.line.jkpov.clear();
             l.reason = QStringLiteral("Jednotka faktury „%1“ se liší od MJ „%2“ karty %3.")
                            .arg(src.unit, byEan->mj, byEan->jkpov);
         } else {
-            l.via = ImportLine::Via::None;
             if (reason.isEmpty())
                 reason = src.sellerCode.isEmpty()
                              ? QStringLiteral("Řádek neuvádí EAN.")
                              : QStringLiteral("Kód dodavatele %1 není přiřazen kartě.").arg(src.sellerCode);
             l.reason = reason;
         }
-        if (!l.reason.isEmpty()) l.via = l.line.jkpov.isEmpty() ? ImportLine::Via::None : l.via;
+        // a line without an item came by no way
+        if (l.line.jkpov.isEmpty()) l.via = ImportLine::Via::None;
         out << l;
     }
     return out;
