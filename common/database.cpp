@@ -5,30 +5,31 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 #include <memory>
+#include <mutex>
 
 namespace {
+// Reports run their statements on a connection of their own, in another thread: the file is
+// opened once when the state is first made (a function-local static is made exactly once) and
+// every use of it after that holds the mutex.
 struct LogState {
-    bool initialised = false;
+    LogState() { open(qEnvironmentVariable("PRIJEM_SQL_LOG")); }
+    void open(const QString &path) {
+        file.reset();
+        if (path.isEmpty()) return;
+        file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::Append | QIODevice::Text)) file.reset();
+    }
     std::unique_ptr<QFile> file;
-    QMutex mutex; // reports run their statements on a connection of their own, in another thread
+    std::mutex mutex;
 };
 LogState &logState() {
     static LogState s;
-    if (!s.initialised) {
-        s.initialised = true;
-        const QString path = qEnvironmentVariable("PRIJEM_SQL_LOG");
-        if (!path.isEmpty()) {
-            s.file = std::make_unique<QFile>(path);
-            if (!s.file->open(QIODevice::Append | QIODevice::Text)) s.file.reset();
-        }
-    }
     return s;
 }
 
@@ -46,28 +47,21 @@ int errorCode(const QSqlError &e) {
 
 namespace StatementLog {
 bool enabled() {
-    return logState().file != nullptr;
+    LogState &s = logState();
+    const std::lock_guard lock(s.mutex);
+    return s.file != nullptr;
 }
 
 void setFile(const QString &path) {
     LogState &s = logState();
-    s.file.reset();
-    if (!path.isEmpty()) {
-        s.file = std::make_unique<QFile>(path);
-        if (!s.file->open(QIODevice::Append | QIODevice::Text)) s.file.reset();
-    }
+    const std::lock_guard lock(s.mutex);
+    s.open(path);
 }
 
 void record(const QString &sql, qint64 nanoseconds, const QString &error) {
-    static QMutex opening;
-    LogState *state = nullptr;
-    {
-        const QMutexLocker lock(&opening);
-        state = &logState();
-    }
-    LogState &s = *state;
+    LogState &s = logState();
+    const std::lock_guard lock(s.mutex);
     if (!s.file) return;
-    const QMutexLocker lock(&s.mutex);
     QString entry = QStringLiteral("-- %1 | %2 ms | %3\n")
                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
                         .arg(QString::number(double(nanoseconds) / 1e6, 'f', 3))
@@ -151,14 +145,27 @@ void Db::track(const QString &sql) {
 }
 
 namespace {
-std::function<int(const QString &)> &answerFault() {
-    static std::function<int(const QString &)> fault;
-    return fault;
+// The tests' fault is set on the main thread while a report's connection may run statements on
+// another: it is read and written under a lock, and called on a copy.
+struct AnswerFault {
+    std::mutex mutex;
+    std::function<int(const QString &)> fault;
+};
+AnswerFault &answerFaultState() {
+    static AnswerFault s;
+    return s;
+}
+std::function<int(const QString &)> answerFault() {
+    AnswerFault &s = answerFaultState();
+    const std::lock_guard lock(s.mutex);
+    return s.fault;
 }
 } // namespace
 
 void Db::setAnswerFault(std::function<int(const QString &sql)> fault) {
-    answerFault() = std::move(fault);
+    AnswerFault &s = answerFaultState();
+    const std::lock_guard lock(s.mutex);
+    s.fault = std::move(fault);
 }
 
 QSqlQuery Db::run(const QString &sql) {
@@ -174,7 +181,8 @@ QSqlQuery Db::run(const QString &sql) {
     t.start();
     const bool ok = q.exec(sql);
     const qint64 ns = t.nsecsElapsed();
-    const int faultCode = ok && answerFault() ? answerFault()(sql) : 0;
+    const std::function<int(const QString &)> fault = ok ? answerFault() : nullptr;
+    const int faultCode = fault ? fault(sql) : 0;
     if (!ok || faultCode) {
         const QSqlError e =
             faultCode

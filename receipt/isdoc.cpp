@@ -124,7 +124,7 @@ struct FirstError {
     }
 };
 
-QString quoted(QString value) {
+QString czechQuoted(QString value) {
     if (value.size() > 60) value = value.left(60) + QStringLiteral("…");
     return QStringLiteral("„") + value + QStringLiteral("“");
 }
@@ -214,15 +214,16 @@ QString schemaText(QString raw) {
         return QStringLiteral("místo prvku %1 se očekává %2.").arg(element, expectedElements(m.captured(1)));
     if (unexpectedAlone.match(rest).hasMatch()) return QStringLiteral("prvek %1 sem nepatří.").arg(element);
     if ((m = badValue.match(rest)).hasMatch())
-        return QStringLiteral("hodnota %1 %2 %3.").arg(quoted(m.captured(1)), of, typeDemand(m.captured(2)));
+        return QStringLiteral("hodnota %1 %2 %3.")
+            .arg(czechQuoted(m.captured(1)), of, typeDemand(m.captured(2)));
     if ((m = enumeration.match(rest)).hasMatch())
         return QStringLiteral("hodnota %1 %2 není povolena (povolené hodnoty: %3).")
-            .arg(quoted(m.captured(1)), of, plainList(m.captured(2)));
+            .arg(czechQuoted(m.captured(1)), of, plainList(m.captured(2)));
     if ((m = pattern.match(rest)).hasMatch())
         return QStringLiteral("hodnota %1 %2 nemá předepsaný tvar (%3).")
-            .arg(quoted(m.captured(1)), of, m.captured(2));
+            .arg(czechQuoted(m.captured(1)), of, m.captured(2));
     if ((m = length.match(rest)).hasMatch()) {
-        const QString value = m.capturedLength(1) ? quoted(m.captured(1)) + QLatin1Char(' ') : QString();
+        const QString value = m.capturedLength(1) ? czechQuoted(m.captured(1)) + QLatin1Char(' ') : QString();
         return QStringLiteral("hodnota %1%2 má nesprávnou délku, předepsaná délka je %3.")
             .arg(value, of, m.captured(2));
     }
@@ -239,9 +240,10 @@ QString schemaText(QString raw) {
         return QStringLiteral("prvek %1 nesmí obsahovat další prvky.").arg(element);
     if ((m = duplicate.match(rest)).hasMatch())
         return QStringLiteral("hodnota %1 v prvku %2 se opakuje, musí být jedinečná.")
-            .arg(quoted(plainList(m.captured(1))), element);
+            .arg(czechQuoted(plainList(m.captured(1))), element);
     if ((m = dangling.match(rest)).hasMatch())
-        return QStringLiteral("odkaz %1 v prvku %2 nemá cíl.").arg(quoted(plainList(m.captured(1))), element);
+        return QStringLiteral("odkaz %1 v prvku %2 nemá cíl.")
+            .arg(czechQuoted(plainList(m.captured(1))), element);
     return raw;
 }
 

@@ -9,6 +9,7 @@
 #   4. a cluster of three MariaDB Galera servers (scripts/galera.sh): the tests of saving and
 #      numbering of the optimised build, with the workstations of the multi-workstation tests
 #      on different nodes. With --galera first: the whole optimised suite on the cluster.
+#   5. build-test-tsan: the suites whose code runs on threads of its own, with ThreadSanitizer.
 # Every suite runs even when an earlier one fails; the script fails when any does.
 # Other arguments go to the ctest runs (e.g. -R tst_editor). Ends with the time of each stage.
 set -euo pipefail
@@ -66,7 +67,9 @@ status=0
 # suite of that build
 suite() {
     local dir=$1; shift
-    "$root/scripts/loaddb.sh" "$PRIJEM_TEST_DATA" "$dir/bin/prijem_gendemo"
+    local gendemo="$dir/bin/prijem_gendemo"
+    [ -x "$gendemo" ] || gendemo="$release/bin/prijem_gendemo" # a build of a few suites only
+    "$root/scripts/loaddb.sh" "$PRIJEM_TEST_DATA" "$gendemo"
     local rc=0
     (cd "$dir" && ctest --output-on-failure --timeout 600 "$@") 2>&1 | tee "$dir/ctest.log" || rc=1
     local counts
@@ -102,6 +105,19 @@ stage_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 suite "$sanitize" "$@"
 stage_done "sanitizer tests"
+
+# 5. The suites whose code runs on threads of its own (the reports' two lanes and their runner,
+# the PDF's second thread, the collation keys of a long sort, workstations saving at once) once
+# more with ThreadSanitizer. Any report fails the test process; tsan.supp keeps only what is
+# reported inside the uninstrumented Qt and MariaDB libraries.
+tsan="$root/build-test-tsan"
+tsan_tests=(tst_database tst_receiptdoc tst_report tst_stockreport tst_stockchain tst_reportwindows)
+"$root/scripts/build.sh" "$tsan" RelWithDebInfo -DPRIJEM_SANITIZE=OFF -DPRIJEM_TSAN=ON "${tsan_tests[@]}"
+stage_done "tsan build"
+
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/cmake/tsan.supp" \
+    suite "$tsan" -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" "$@"
+stage_done "tsan tests"
 
 echo "Doba jednotlivých kroků:"
 printf '%s\n' "${timings[@]}"

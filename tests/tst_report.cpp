@@ -391,7 +391,7 @@ private slots:
             renderPage(painter, p, 0, QRectF(0, 0, img.width(), img.height()));
         }
         const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-        if (zbar.isEmpty()) QSKIP("zbarimg (zbar-tools) is not installed");
+        QVERIFY2(!zbar.isEmpty(), "zbarimg (zbar-tools, installed by scripts/deps.sh) is missing");
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("kod.png"));
         QVERIFY(img.save(png));
@@ -640,7 +640,7 @@ private slots:
 
         // the barcode scans back to the card number
         const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-        if (zbar.isEmpty()) QSKIP("zbarimg (zbar-tools) is not installed");
+        QVERIFY2(!zbar.isEmpty(), "zbarimg (zbar-tools, installed by scripts/deps.sh) is missing");
         QVERIFY(runTool(QStringLiteral("pdftoppm"),
                         {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
                          QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("karta"))}));
