@@ -115,7 +115,7 @@ tsan_tests=(tst_database tst_receiptdoc tst_report tst_stockreport tst_stockchai
 "$root/scripts/build.sh" "$tsan" RelWithDebInfo -DPRIJEM_SANITIZE=OFF -DPRIJEM_TSAN=ON "${tsan_tests[@]}"
 stage_done "tsan build"
 
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/cmake/tsan.supp" \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/cmake/tsan.supp" \
     suite "$tsan" -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$" "$@"
 stage_done "tsan tests"
 

@@ -500,7 +500,9 @@ private slots:
         st.archive(other);
         const QList<StockTaking::Archive> archives = st.archives(QStringLiteral("777"));
         QCOMPARE(archives.size(), 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\w+  \\d{1,2}\\.\\d{1,2}\\.\\d{4}  \\d\\d:\\d\\d$"))
+        // the weekday's letters are Czech ("Neděle", "Úterý"): a word character beyond ASCII
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\w+  \\d{1,2}\\.\\d{1,2}\\.\\d{4}  \\d\\d:\\d\\d$"),
+                                    QRegularExpression::UseUnicodePropertiesOption)
                      .match(archives.first().label)
                      .hasMatch(),
                  qPrintable(archives.first().label));
