@@ -485,6 +485,8 @@ private slots:
     void failedConnection() {
         QFETCH(QStringList, ini);
         QFETCH(QString, text);
+        // at start-up, then once more from an action that needs the database
+        const auto refused = expectError(text, 2);
         TForm1 w(testdb::makeProgramFolder(dir, ini));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -527,6 +529,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         db.exec(QStringLiteral("rename table prijem to prijem_stara"));
         auto back = qScopeGuard([&] { db.exec(QStringLiteral("rename table prijem_stara to prijem")); });
+        const auto missing = expectError(QStringLiteral("prodej.prijem"));
         QTest::mouseClick(w.ButtonFA, Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].error);
@@ -605,6 +608,7 @@ private slots:
             program, testdb::serverIni() + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto cannotStart = expectError(QStringLiteral("Aktualizační program "));
         w.Kontrolanoveverze1->trigger();
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].error);

@@ -147,6 +147,7 @@ private slots:
         TFsest1 w(nullptr, *ctx);
         const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
             choose(&w, "RadioGroup12"); // Seznam karet
+            const auto duplicate = expectError(QStringLiteral("Duplicate"));
             click(&w, "ButtonOK");
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages.first().error);
