@@ -156,7 +156,7 @@ void TForm1::createMenu() {
     connect(Prijemkazefaktury1, &QAction::triggered, this,
             [this] { guard([this] { Prijemkazefaktury1Click(); }); });
     connect(Stredisko1, &QAction::triggered, this, [this] { guard([this] { Stredisko1Click(); }); });
-    connect(Opravdu1, &QAction::triggered, this, &QWidget::close);
+    connect(Opravdu1, &QAction::triggered, this, [this] { guard([this] { close(); }); });
     Centrum1->menuAction()->setEnabled(false);
 }
 
