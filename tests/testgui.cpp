@@ -26,7 +26,7 @@ void Fixture::start() {
 
 void Fixture::errorShown(const MessageRequest &r) {
     for (const auto &e : std::as_const(m_expected)) {
-        if (e->seen < e->count && r.text.contains(e->part)) {
+        if ((e->count < 0 || e->seen < e->count) && r.text.contains(e->part)) {
             ++e->seen;
             return;
         }
@@ -46,12 +46,16 @@ std::unique_ptr<ExpectedError> Fixture::expectError(const QString &part, int cou
     return std::make_unique<ExpectedError>(this, state, where);
 }
 
+std::unique_ptr<ExpectedError> Fixture::allowError(const QString &part, std::source_location where) {
+    return expectError(part, -1, where);
+}
+
 ExpectedError::ExpectedError(Fixture *fixture, std::shared_ptr<State> state, std::source_location where)
     : m_fixture(fixture), m_state(std::move(state)), m_where(where) {}
 
 ExpectedError::~ExpectedError() {
     m_fixture->m_expected.removeOne(m_state);
-    if (m_state->seen != m_state->count && !QTest::currentTestFailed())
+    if (m_state->count >= 0 && m_state->seen != m_state->count && !QTest::currentTestFailed())
         QTest::qFail(qPrintable(QStringLiteral("the error box \"%1\" was expected %2 times, shown %3 times")
                                     .arg(m_state->part)
                                     .arg(m_state->count)

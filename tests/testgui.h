@@ -24,7 +24,7 @@ class ExpectedError {
 public:
     struct State {
         QString part;
-        int count = 1;
+        int count = 1; // -1: any number, none included
         int seen = 0;
     };
     ExpectedError(Fixture *fixture, std::shared_ptr<State> state, std::source_location where);
@@ -59,6 +59,10 @@ public:
     [[nodiscard]] std::unique_ptr<ExpectedError>
     expectError(const QString &part, int count = 1,
                 std::source_location where = std::source_location::current());
+    // An error box that may or may not come, by what the machine offers (a server on the
+    // default port): any number of them is accepted while the returned object lives.
+    [[nodiscard]] std::unique_ptr<ExpectedError>
+    allowError(const QString &part, std::source_location where = std::source_location::current());
 
 private:
     friend class ExpectedError;

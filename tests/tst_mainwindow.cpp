@@ -511,6 +511,8 @@ private slots:
     }
 
     void noConfigurationFile() {
+        // the defaults point at a server on this machine's default port, which may not be there
+        const auto noServer = allowError(QStringLiteral("se nelze připojit"));
         QTemporaryDir empty;
         TForm1 w(testdb::makeProgramFolder(empty, {}, false));
         w.show();
