@@ -544,6 +544,7 @@ void TForm1::Kontrolanoveverze1Click() {
         return;
     }
     m_closingForUpdate = true;
+    // ends the event loop when it runs (the menu item); before it runs, main() ends the program
     QCoreApplication::quit();
     QApplication::processEvents();
     close();

@@ -57,6 +57,9 @@ public:
 
     // Start-up sequence: configuration, connection, journal. Runs when first shown.
     void FormShow();
+    // The updater has been started: the program ends (also when this happened before its
+    // event loop runs, in the start-up check, where a request to quit would be lost).
+    bool closingForUpdate() const { return m_closingForUpdate; }
     void UdelejSQL();
 
     // Handlers, each entered through the error guard.

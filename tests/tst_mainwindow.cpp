@@ -8,6 +8,7 @@
 #include "testhttp.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -617,6 +619,59 @@ private slots:
         QVERIFY2(messages[1].text.startsWith(QStringLiteral("Aktualizační program ")),
                  qPrintable(messages[1].text));
         QVERIFY(w.isVisible()); // the program goes on running
+    }
+
+    // The whole program as a process: once the updater is started after "OK", the process ends
+    // (from the start-up check, before the event loop runs, as from the menu item).
+    void updateHandOverEndsTheProcess_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("start-up check") << QStringList{QStringLiteral("testovatVerzi=A")} << QString();
+        QTest::newRow("menu item") << QStringList{QStringLiteral("testovatVerzi=N")}
+                                   << QStringLiteral("Kontrolanoveverze1");
+    }
+    void updateHandOverEndsTheProcess() {
+        QFETCH(QStringList, ini);
+        QFETCH(QString, menuItem);
+        testhttp::Server server;
+        server.routes.insert("obnovar.ver", {200, "x\r\nprijem.exe 2099-01-01 00:00:00.000\r\n"});
+        server.routes.insert("obnovar",
+                             {200, "#!/bin/sh\necho started > \"$(dirname \"$0\")/updater-ran\"\n"});
+        QTemporaryDir program;
+        const QString f = testdb::makeProgramFolder(
+            program, testdb::serverIni() + ini + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()});
+        testdb::installProgram(f);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PRIJEM_TEST_ANSWER"), QStringLiteral("1")); // "OK"
+        if (!menuItem.isEmpty()) env.insert(QStringLiteral("PRIJEM_TEST_MENU"), menuItem);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(f);
+        p.start(f + QStringLiteral("prijem"), {});
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+        const auto killed = qScopeGuard([&p] {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+        });
+        // the download folder answers from this process's event loop: waited for by polling; a
+        // program that never ends fails the test after a generous bound
+        const QDeadlineTimer bound(60000);
+        while (p.state() != QProcess::NotRunning && !bound.hasExpired())
+            QTest::qWait(20);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.state() == QProcess::NotRunning,
+                 qPrintable(QStringLiteral("the program still runs after the hand-over; stderr: ") + err));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.contains(QStringLiteral(
+                     "dotaz: Nyní bude aktualizovány programy Prodejny. Bude proveden restart programu!")),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("chyba:")), qPrintable(err));
+        QTRY_VERIFY(QFile::exists(program.filePath(QStringLiteral("updater-ran"))));
+        QCOMPARE(server.requests.size(), 2); // the version list, the updater
     }
 
     // With testovatVerzi "A" the first start of a day checks, before the journal opens.
