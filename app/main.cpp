@@ -83,8 +83,10 @@ int main(int argc, char *argv[]) {
     });
     form1.setReceiptEditor(&fprijem);
     form1.show();
-    // the start-up check handed over to the updater before the event loop began
+    // the start-up check handed over to the updater before the event loop began, or
+    // prodej.ini was refused: nothing runs the loop would wait for
     if (form1.closingForUpdate()) return 0;
+    if (form1.configRefused()) return 1;
     triggerTestMenuItem(form1);
     return app.exec();
 }

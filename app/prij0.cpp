@@ -346,7 +346,16 @@ void TForm1::closeEvent(QCloseEvent *event) {
 void TForm1::FormShow() {
     guard([this] {
         m_ctx.db().close();
-        const LogOnConfig cfg = LogOnConfig::read(PathInFolder(m_ctx.programFolder, kConfigFile));
+        LogOnConfig cfg;
+        try {
+            cfg = LogOnConfig::read(PathInFolder(m_ctx.programFolder, kConfigFile));
+        } catch (const ConfigError &e) {
+            // nothing can work with it: said where it is, and the program ends
+            showErrorBox(this, e.text());
+            m_configRefused = true;
+            close();
+            return;
+        }
         m_ctx.apply(cfg);
         Centrum1->menuAction()->setEnabled(cfg.centreSwitchAllowed());
         if (!m_ctx.hlavniStredisko.isEmpty())

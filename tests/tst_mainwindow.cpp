@@ -512,6 +512,21 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A workstation number that cannot be part of a table name: said at start, naming the key
+    // and the file, and the program ends before anything reaches the database.
+    void workstationNumberRefused() {
+        const auto refused = expectError(QStringLiteral("CisloPC v oddílu [LogON] souboru prodej.ini"));
+        TForm1 w(folder({QStringLiteral("CisloPC=07 A")}));
+        w.show();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.startsWith(QStringLiteral("Číslo stanice „07 A“")),
+                 qPrintable(messages[0].text));
+        QVERIFY(w.configRefused());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.journal().headers().isOpen());
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp07%'")).rowCount(), 0);
+    }
+
     void noConfigurationFile() {
         // the defaults point at a server on this machine's default port, which may not be there
         const auto noServer = allowError(QStringLiteral("se nelze připojit"));
