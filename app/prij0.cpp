@@ -156,7 +156,7 @@ void TForm1::createMenu() {
     connect(Prijemkazefaktury1, &QAction::triggered, this,
             [this] { guard([this] { Prijemkazefaktury1Click(); }); });
     connect(Stredisko1, &QAction::triggered, this, [this] { guard([this] { Stredisko1Click(); }); });
-    connect(Opravdu1, &QAction::triggered, this, &QWidget::close);
+    connect(Opravdu1, &QAction::triggered, this, [this] { guard([this] { close(); }); });
     Centrum1->menuAction()->setEnabled(false);
 }
 
@@ -346,7 +346,16 @@ void TForm1::closeEvent(QCloseEvent *event) {
 void TForm1::FormShow() {
     guard([this] {
         m_ctx.db().close();
-        const LogOnConfig cfg = LogOnConfig::read(PathInFolder(m_ctx.programFolder, kConfigFile));
+        LogOnConfig cfg;
+        try {
+            cfg = LogOnConfig::read(PathInFolder(m_ctx.programFolder, kConfigFile));
+        } catch (const ConfigError &e) {
+            // nothing can work with it: said where it is, and the program ends
+            showErrorBox(this, e.text());
+            m_configRefused = true;
+            close();
+            return;
+        }
         m_ctx.apply(cfg);
         Centrum1->menuAction()->setEnabled(cfg.centreSwitchAllowed());
         if (!m_ctx.hlavniStredisko.isEmpty())
@@ -544,6 +553,7 @@ void TForm1::Kontrolanoveverze1Click() {
         return;
     }
     m_closingForUpdate = true;
+    // ends the event loop when it runs (the menu item); before it runs, main() ends the program
     QCoreApplication::quit();
     QApplication::processEvents();
     close();

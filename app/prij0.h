@@ -57,6 +57,11 @@ public:
 
     // Start-up sequence: configuration, connection, journal. Runs when first shown.
     void FormShow();
+    // The updater has been started: the program ends (also when this happened before its
+    // event loop runs, in the start-up check, where a request to quit would be lost).
+    bool closingForUpdate() const { return m_closingForUpdate; }
+    // prodej.ini holds a value the program cannot work with: it said so and ends.
+    bool configRefused() const { return m_configRefused; }
     void UdelejSQL();
 
     // Handlers, each entered through the error guard.
@@ -116,6 +121,7 @@ private:
     bool m_started = false;
     bool m_syncing = false;
     bool m_closingForUpdate = false;
+    bool m_configRefused = false;
     bool m_catalogueAllowed = true;
     QString m_appliedYear;
     QString m_invoiceFolder; // where the last e-invoice was chosen

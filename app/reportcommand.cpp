@@ -99,8 +99,9 @@ Output stockTaking(const Options &o, const LogOnConfig &cfg, Db &db, QTextStream
     }
     Output out{taking.run(p), StockTaking::templateName(p.order), {}, QStringLiteral("Inventura - terminál")};
     if (o.has(QStringLiteral("archivovat"))) {
-        taking.archive(p);
+        const int later = taking.archive(p);
         info << QStringLiteral("Inventura střediska %1 je archivována.\n").arg(p.centre);
+        if (later > 0) info << StockTaking::laterCountsNote(later) << QLatin1Char('\n');
     }
     taking.drop();
     return out;

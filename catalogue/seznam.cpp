@@ -315,7 +315,7 @@ QWidget *TFseznam::createEditPanel() {
 }
 
 void TFseznam::createConnections() {
-    connect(m_ok, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { Button5Click(); }); });
     connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
     connect(m_correct, &QPushButton::clicked, this, [this] { guard([this] { ButtonOpravitClick(); }); });
     m_listGrid->onDoubleClick([this] { ButtonOpravitClick(); });
@@ -338,7 +338,7 @@ void TFseznam::createConnections() {
         if (m_supplier->isChecked()) guard([this] { refreshSupplier(); });
     };
     connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
     connect(suiButton2, &QPushButton::clicked, this, [this] { guard([this] { suiButton2Click(); }); });
     connect(suiCheckBox3, &QCheckBox::toggled, this, [this](bool on) {
         if (on) suiCheckBox4->setChecked(false);

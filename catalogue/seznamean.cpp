@@ -102,10 +102,10 @@ void TFseznamEAN::createLayout() {
 
 void TFseznamEAN::createConnections() {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_add, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
     connect(m_delete, &QPushButton::clicked, this, [this] { guard([this] { ButtonOpravitClick(); }); });
     connect(m_write, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(); }); });
-    connect(m_back, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
 }
 
 void TFseznamEAN::showEvent(QShowEvent *event) {

@@ -1,7 +1,9 @@
 #include "common/config.h"
 
 #include "common/inifile.h"
+#include "common/vocabulary.h"
 
+#include <algorithm>
 #include <limits>
 
 LogOnConfig LogOnConfig::read(const QString &iniPath) {
@@ -22,7 +24,23 @@ LogOnConfig LogOnConfig::read(const QString &iniPath) {
         c.typprijemky = qint16(typ);
     c.hlavniStredisko = ini.value(s, QStringLiteral("hlavniStredisko"), c.hlavniStredisko);
     c.verzeURL = ini.value(s, QStringLiteral("verzeURL"), c.verzeURL);
+    if (const QString refused = workstationRefusal(c.CisloPC); !refused.isEmpty()) throw ConfigError(refused);
     return c;
+}
+
+QString LogOnConfig::workstationRefusal(const QString &cisloPC) {
+    const bool plain = std::all_of(cisloPC.cbegin(), cisloPC.cend(), [](QChar ch) {
+        return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+               (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
+               (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'));
+    });
+    if (plain && !cisloPC.isEmpty() && cisloPC.size() <= kMaxWorkstationLength) return {};
+    return QStringLiteral(
+               "Číslo stanice „%1“ (klíč CisloPC v oddílu [LogON] souboru prodej.ini) smí obsahovat "
+               "jen písmena bez diakritiky a číslice, nejméně jeden a nejvýše %2 znaků. Opravte "
+               "ho v souboru prodej.ini; program se ukončí.")
+        .arg(cisloPC)
+        .arg(kMaxWorkstationLength);
 }
 
 ConnectionSettings LogOnConfig::connection() const {

@@ -44,7 +44,10 @@ inline const QString quantity = QStringLiteral("### ###.####");
 inline const QString money = QStringLiteral("### ### ##0.00");
 } // namespace fmt
 
-// Work in progress of one workstation: "tmp" + workstation number + suffix.
+// Work in progress of one workstation: "tmp" + workstation number + suffix. The longest suffix
+// ("prijem", "prirad") bounds the workstation number: a table name holds at most 64 characters.
+inline constexpr int kLongestScratchSuffix = 6;
+inline constexpr int kMaxWorkstationLength = 64 - 3 - kLongestScratchSuffix;
 inline QString scratchTable(const QString &workstation, const QString &suffix) {
     return QStringLiteral("tmp") + workstation + suffix;
 }

@@ -58,7 +58,7 @@ void MasterWindow::createLayout(const QList<ColumnSpec> &columns, bool cellsEdit
     layout->addLayout(top, 1);
     layout->addWidget(m_panel);
     connect(m_write, &QPushButton::clicked, this, [this] { guard([this] { save(); }); });
-    connect(m_back, &QPushButton::clicked, this, [this] { back(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { back(); }); });
 }
 
 QPushButton *MasterWindow::addButton(const QString &name, const QString &caption) {

@@ -62,7 +62,9 @@ void TFstredi::createConnections() {
     connect(m_correct, &QPushButton::clicked, this, correct);
     m_listGrid->onDoubleClick(correct);
     connect(m_write, &QPushButton::clicked, this, [this] {
-        if (!edit().editing()) m_code->setReadOnly(true);
+        guard([this] {
+            if (!edit().editing()) m_code->setReadOnly(true);
+        });
     });
-    connect(m_back, &QPushButton::clicked, this, [this] { m_code->setReadOnly(true); });
+    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { m_code->setReadOnly(true); }); });
 }

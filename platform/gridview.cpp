@@ -2,6 +2,7 @@
 
 #include "common/rowset.h"
 #include "platform/busy.h"
+#include "platform/guard.h"
 #include "platform/searchdialog.h"
 
 #include <QApplication>
@@ -77,33 +78,29 @@ void ListGrid::setCurrentRow(int row) {
     m_grid->scrollTo(idx);
 }
 
+bool ListGrid::run(const std::function<void()> &handler) {
+    return guard ? guard(handler) : guarded(m_grid->window(), nullptr, handler);
+}
+
 void ListGrid::onDoubleClick(std::function<void()> action) {
-    connect(m_grid, &QTableView::doubleClicked, this, [this, action = std::move(action)] {
-        if (guard)
-            guard(action);
-        else
-            action();
-    });
+    connect(m_grid, &QTableView::doubleClicked, this, [this, action = std::move(action)] { run(action); });
 }
 
 void ListGrid::searchOnTitleClick(TitleSearch options) {
     const bool first = !m_search;
     m_search = options;
     if (!first) return;
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (guard)
-            guard([this, column] { titleClick(column); });
-        else
-            titleClick(column);
-    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { run([this, column] { titleClick(column); }); });
 }
 
 void ListGrid::titleClick(int column) {
     if (!m_search || column < 0 || column >= m_model->columns().size()) return;
     const QString field = m_model->columns().at(column).field;
     if (beforeSearch) beforeSearch();
+    // also when sorting failed; an error of its own is shown here, never thrown from the cleanup
     const auto after = qScopeGuard([this] {
-        if (afterSearch) afterSearch();
+        if (afterSearch) run(afterSearch);
     });
     if (m_search->sort) {
         const CursorScope hourglass;
@@ -120,10 +117,13 @@ void ListGrid::titleClick(int column) {
     SearchDialog::run(
         *m_model, field, currentRow(), true, m_grid->window(),
         [this](int row) {
-            if (moveTo)
-                moveTo(row);
-            else
-                setCurrentRow(row);
+            // inside the dialog's own event loop: an error is shown here and "Hledat" stays open
+            run([this, row] {
+                if (moveTo)
+                    moveTo(row);
+                else
+                    setCurrentRow(row);
+            });
         },
         m_search->at);
 }

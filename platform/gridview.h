@@ -42,10 +42,14 @@ public:
     std::function<void(int row)> moveTo;
     // Around the whole title click, e.g. hot keys off and on, the journal's lines closed.
     std::function<void()> beforeSearch, afterSearch;
-    // The window's error guard, through which title and double clicks run when set.
+    // The window's error guard (with its connection, so that an open transaction is rolled
+    // back). Double clicks, title clicks and every row "Hledat" moves to run through it; without
+    // one set, through the standard guard of the grid's window.
     std::function<bool(const std::function<void()> &)> guard;
 
 private:
+    bool run(const std::function<void()> &handler);
+
     QTableView *m_grid;
     RecordModel *m_model;
     std::optional<TitleSearch> m_search;

@@ -1,6 +1,8 @@
 #include "platform/hotkeys.h"
 
-#include <QCoreApplication>
+#include "platform/guard.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 
 HotKeys::HotKeys(QObject *parent) : QObject(parent) {}
@@ -42,7 +44,10 @@ bool HotKeys::eventFilter(QObject *watched, QEvent *event) {
                 event->accept(); // keep the key from menu short-cuts: it comes back as KeyPress
                 return true;
             }
-            (*h)();
+            if (guard)
+                guard(*h);
+            else
+                guarded(QApplication::activeWindow(), nullptr, *h);
             return true;
         }
     }

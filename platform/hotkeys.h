@@ -18,6 +18,10 @@ public:
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
+    // The window's error guard, through which every handler runs; without one set, the
+    // standard guard of the active window (no connection to roll back).
+    std::function<bool(const std::function<void()> &)> guard;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -2,6 +2,7 @@
 
 #include "common/vocabulary.h"
 #include "platform/gridview.h"
+#include "platform/guard.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -49,11 +50,14 @@ void TFnabadre::createConnections() {
     m_listGrid->searchOnTitleClick({true, QPoint(600, 200)});
     m_listGrid->beforeSearch = [this] { m_keys.setActive(false); };
     m_listGrid->afterSearch = [this] { m_keys.setActive(true); };
+    m_listGrid->guard = [this](const std::function<void()> &h) { return guarded(this, nullptr, h); };
+    m_keys.guard = m_listGrid->guard;
     m_listGrid->onDoubleClick([this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Return), [this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_F3),
                [this] { m_listGrid->titleClick(m_list.columnOf(col::NAZEVPODNI)); });
-    connect(m_take, &QPushButton::clicked, this, &TFnabadre::suitempButton1Click);
+    connect(m_take, &QPushButton::clicked, this,
+            [this] { guarded(this, nullptr, [this] { suitempButton1Click(); }); });
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
 }
 

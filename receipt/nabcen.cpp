@@ -67,17 +67,21 @@ void TFnabcen::createConnections() {
     m_listGrid->searchOnTitleClick({false, QPoint(600, 200)});
     m_listGrid->beforeSearch = [this] { m_keys.setActive(false); };
     m_listGrid->afterSearch = [this] { m_keys.setActive(true); };
+    m_listGrid->guard = [this](const std::function<void()> &h) { return guarded(this, &m_ctx.db(), h); };
+    m_keys.guard = m_listGrid->guard;
     m_listGrid->onDoubleClick([this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Return), [this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Escape), [this] { reject(); });
     m_keys.add(QKeyCombination(Qt::Key_F3), [this] { m_listGrid->titleClick(m_list.columnOf(col::NAZEV)); });
-    connect(m_take, &QPushButton::clicked, this, &TFnabcen::suitempButton1Click);
+    connect(m_take, &QPushButton::clicked, this,
+            [this] { m_listGrid->guard([this] { suitempButton1Click(); }); });
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_stock, &QPushButton::clicked, this,
             [this] { guarded(this, &m_ctx.db(), [this] { suiButton1Click(); }); });
     connect(m_history, &QPushButton::clicked, this,
             [this] { guarded(this, &m_ctx.db(), [this] { suiButton2Click(); }); });
-    connect(m_showNc, &QCheckBox::clicked, this, &TFnabcen::suiCheckBox1Click);
+    connect(m_showNc, &QCheckBox::clicked, this,
+            [this] { m_listGrid->guard([this] { suiCheckBox1Click(); }); });
 }
 
 void TFnabcen::setList(const QString &stredisko) {

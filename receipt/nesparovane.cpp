@@ -2,10 +2,12 @@
 
 #include "common/vocabulary.h"
 #include "platform/gridview.h"
+#include "platform/guard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,8 +20,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 }
 } // namespace
 
-TFnesparovane::TFnesparovane(QWidget *owner, QVector<ImportLine> &lines, Resolve resolve)
-    : QDialog(owner), m_lines(lines), m_resolve(std::move(resolve)) {
+TFnesparovane::TFnesparovane(QWidget *owner, Db *db, QVector<ImportLine> &lines, Resolve resolve)
+    : QDialog(owner), m_db(db), m_lines(lines), m_resolve(std::move(resolve)) {
     setObjectName(QStringLiteral("TFnesparovane"));
     setWindowTitle(QStringLiteral("Nespárované řádky"));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -54,13 +56,20 @@ TFnesparovane::TFnesparovane(QWidget *owner, QVector<ImportLine> &lines, Resolve
     layout->addLayout(buttons);
     resize(1020, 420);
 
+    m_listGrid->guard = [this](const std::function<void()> &h) { return guard(h); };
+    m_keys.guard = m_listGrid->guard;
     m_listGrid->onDoubleClick([this] { ButtonVybratClick(); });
     m_keys.add(QKeyCombination(Qt::Key_F3), [this] { ButtonVybrat->click(); });
     m_keys.add(QKeyCombination(Qt::Key_Delete), [this] { ButtonVynechat->click(); });
-    connect(ButtonVybrat, &QPushButton::clicked, this, &TFnesparovane::ButtonVybratClick);
-    connect(ButtonKarta, &QPushButton::clicked, this, &TFnesparovane::ButtonKartaClick);
-    connect(ButtonVynechat, &QPushButton::clicked, this, &TFnesparovane::ButtonVynechatClick);
+    connect(ButtonVybrat, &QPushButton::clicked, this, [this] { guard([this] { ButtonVybratClick(); }); });
+    connect(ButtonKarta, &QPushButton::clicked, this, [this] { guard([this] { ButtonKartaClick(); }); });
+    connect(ButtonVynechat, &QPushButton::clicked, this,
+            [this] { guard([this] { ButtonVynechatClick(); }); });
     connect(ButtonHotovo, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TFnesparovane::guard(const std::function<void()> &handler) {
+    return guarded(this, m_db, handler);
 }
 
 void TFnesparovane::showModal() {
@@ -152,8 +161,8 @@ void TFnesparovane::ButtonVybratClick() {
     const int index = currentLine();
     if (index < 0 || !pickItem) return;
     m_keys.setActive(false);
+    const auto keysBack = qScopeGuard([this] { m_keys.setActive(true); });
     const std::optional<QString> code = pickItem();
-    m_keys.setActive(true);
     if (code) take(index, *code);
 }
 
@@ -161,8 +170,8 @@ void TFnesparovane::ButtonKartaClick() {
     const int index = currentLine();
     if (index < 0 || !newCard) return;
     m_keys.setActive(false);
+    const auto keysBack = qScopeGuard([this] { m_keys.setActive(true); });
     const std::optional<QString> code = newCard(m_lines[index]);
-    m_keys.setActive(true);
     if (code) take(index, *code);
 }
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <functional>
 
+class Db;
 class QPushButton;
 class QTableView;
 class ListGrid;
@@ -22,7 +23,8 @@ public:
     // Tries the item for the line; empty when taken, else the refusal's text.
     using Resolve = std::function<QString(ImportLine &line, const QString &jkpov)>;
 
-    TFnesparovane(QWidget *owner, QVector<ImportLine> &lines, Resolve resolve);
+    // The connection is the one the picks query (rolled back when a handler fails).
+    TFnesparovane(QWidget *owner, Db *db, QVector<ImportLine> &lines, Resolve resolve);
 
     // The item picker: the code of the item taken, or nothing.
     std::function<std::optional<QString>()> pickItem;
@@ -48,11 +50,14 @@ protected:
     void done(int r) override;
 
 private:
+    // Every handler runs through it: an error is shown in the error box and the window stays.
+    bool guard(const std::function<void()> &handler);
     void refresh();
     // The line under the cursor, -1 without one or when it is already in the receipt.
     int currentLine();
     void take(int index, const QString &jkpov);
 
+    Db *m_db;
     QVector<ImportLine> &m_lines;
     Resolve m_resolve;
     QVector<int> m_rows;

@@ -60,6 +60,8 @@ TFprijem::TFprijem(QWidget *owner, AppContext &context) : QDialog(owner), m_ctx(
 }
 
 void TFprijem::createConnections() {
+    m_headerKeys.guard = [this](const std::function<void()> &h) { return guard(h); };
+    m_lineKeys.guard = m_headerKeys.guard;
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_P), [this] { suitempButton2->click(); });
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_O), [this] { suitempButtonOpravit->click(); });
     m_headerKeys.add(QKeyCombination(Qt::Key_F3), [this] { suitempButton8->click(); });
@@ -86,7 +88,8 @@ void TFprijem::createConnections() {
             [this] { guard([this] { suitempButton8Click(); }); });
     connect(suitempButton3, &QPushButton::clicked, this,
             [this] { guard([this] { suitempButton3Click(); }); });
-    connect(suitempButton10, &QPushButton::clicked, this, [this] { suitempButton10Click(); });
+    connect(suitempButton10, &QPushButton::clicked, this,
+            [this] { guard([this] { suitempButton10Click(); }); });
     connect(ButtonNesparovane, &QPushButton::clicked, this,
             [this] { guard([this] { ButtonNesparovaneClick(); }); });
     connect(DBGrid1, &QTableView::doubleClicked, this,
@@ -444,7 +447,7 @@ void TFprijem::ButtonNesparovaneClick() {
     const auto keysBack = qScopeGuard([this] {
         if (!m_lineMode) m_headerKeys.setActive(true);
     });
-    TFnesparovane window(this, m_importLines, [this](ImportLine &line, const QString &jkpov) {
+    TFnesparovane window(this, &m_ctx.db(), m_importLines, [this](ImportLine &line, const QString &jkpov) {
         return m_import->pick(line, jkpov, *m_invoice, *m_doc);
     });
     if (m_itemPicker) window.pickItem = [this] { return m_itemPicker->pick(m_ctx.recomputeStockFirst()); };

@@ -37,7 +37,7 @@ void TFsest1::createLayout() {
 }
 
 void TFsest1::createConnections() {
-    connect(m_type, &QButtonGroup::idClicked, this, [this] { typeChanged(); });
+    connect(m_type, &QButtonGroup::idClicked, this, [this] { guard([this] { typeChanged(); }); });
     connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
 }
 

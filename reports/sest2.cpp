@@ -33,7 +33,7 @@ void TFsest2::createLayout() {
 }
 
 void TFsest2::createConnections() {
-    connect(m_type, &QButtonGroup::idClicked, this, [this] { typeChanged(); });
+    connect(m_type, &QButtonGroup::idClicked, this, [this] { guard([this] { typeChanged(); }); });
     connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
 }
 

@@ -1,7 +1,5 @@
 #include "reports/sest5.h"
 
-#include "platform/messagebox.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,6 +48,10 @@ void TFsest5::createConnections() {
     connect(m_fromArchive, &QCheckBox::clicked, this, [this] { guard([this] { CheckBox1Click(); }); });
     connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
     connect(m_archiveButton, &QPushButton::clicked, this, [this] { guard([this] { ButtonArchivClick(); }); });
+    // the archive list follows the centre
+    connect(m_centre, &QLineEdit::textChanged, this, [this] {
+        if (m_fromArchive->isChecked()) guard([this] { fillArchives(); });
+    });
 }
 
 void TFsest5::CheckBox1Click() {
@@ -60,10 +62,16 @@ void TFsest5::CheckBox1Click() {
         m_archive->setEnabled(false);
         return;
     }
+    fillArchives();
+    m_archive->setEnabled(true);
+}
+
+void TFsest5::fillArchives() {
+    m_archive->clear();
+    m_archives.clear();
     m_archives = m_taking.archives(m_centre->text());
     for (const StockTaking::Archive &a : std::as_const(m_archives))
         m_archive->addItem(a.label);
-    m_archive->setEnabled(true);
 }
 
 StockTaking::Params TFsest5::params() const {
@@ -95,8 +103,10 @@ void TFsest5::ButtonOKClick() {
 
 void TFsest5::ButtonArchivClick() {
     if (!m_archiveButton->isEnabled()) return;
-    m_taking.archive(m_compared);
+    const int later = m_taking.archive(m_compared);
     m_archiveButton->setEnabled(false);
+    if (later > 0)
+        m_dotaz.ask(this, StockTaking::laterCountsNote(later), {QStringLiteral("OK")}, MsgIcon::Information);
 }
 
 void TFsest5::done(int r) {

@@ -2,6 +2,7 @@
 // "Sestava inventura - terminál": the counts of the data terminal compared with the catalogue,
 // archived when the stock-taking is finished, and archived stock-takings shown again.
 
+#include "platform/messagebox.h"
 #include "reports/reportwindow.h"
 #include "reports/stocktaking.h"
 
@@ -25,6 +26,7 @@ private:
     void createLayout();
     void createConnections();
     void CheckBox1Click(); // inventura z archivu
+    void fillArchives();   // the archive list of the centre in "Středisko"
     void ButtonOKClick();
     void ButtonArchivClick();
 
@@ -36,4 +38,5 @@ private:
     QComboBox *m_archive;           // DBLookupComboBox1
     QPushButton *m_archiveButton;   // ButtonArchiv "Archiv inventury"
     StockTaking::Params m_compared; // the comparison that "Archiv" archives
+    Dotaz m_dotaz{QStringLiteral("Sestava inventura - terminál")};
 };

@@ -26,11 +26,11 @@ QList<StockTaking::Archive> StockTaking::archives(const QString &centre) {
 }
 
 QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
-    const QString t1 = table(1), t2 = table(2);
+    const QString t1 = table(1), t2 = table(2), t3 = table(3);
     const QString centre = quoted(p.centre);
     QList<Step> s{{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t1}, 10},
                   {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 15},
-                  {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + table(3)}, 17},
+                  {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t3}, 17},
                   {SqlText{}, 20}};
     if (p.archive) {
         // the archive of this centre only: another centre's archive of the same minute stays out
@@ -51,6 +51,13 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
     s << Step{SqlText{QStringLiteral("UPDATE sklinv i, seznam s "), QStringLiteral("SET i.skupina=s.skupina"),
                       QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
               40};
+    // The counts of the centre as they are now, each row numbered: the comparison is computed
+    // from them, and archiving clears exactly these (the terminal import may add more meanwhile).
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3 +
+                          QStringLiteral(" (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY)"),
+                      QStringLiteral(" select STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV from sklinv"),
+                      QStringLiteral(" where STREDISKO=") + centre},
+              45};
     if (!p.group.isEmpty()) {
         s << Step{
             SqlText{
@@ -60,14 +67,15 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
                 QStringLiteral(" where STREDISKO=") + centre,
                 QStringLiteral(" and SKUPINA=") + quoted(p.group), QStringLiteral(" and AKTIVNI=\"A\"")},
             50};
-        s << Step{SqlText{QStringLiteral("INSERT INTO ") + t2 +
-                              QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,STAVINV) "),
-                          QStringLiteral(
-                              "select STREDISKO,JKPOV,MIN(DATUMCAS) as DATUMCAS,sum(stavinv) AS STAVINV from "
-                              "sklinv"),
-                          QStringLiteral(" where STREDISKO=") + centre,
-                          QStringLiteral(" group by jkpov order by datumcas desc")},
-                  60};
+        s << Step{
+            SqlText{QStringLiteral("INSERT INTO ") + t2 +
+                        QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,STAVINV) "),
+                    QStringLiteral(
+                        "select STREDISKO,JKPOV,MIN(DATUMCAS) as DATUMCAS,sum(stavinv) AS STAVINV from ") +
+                        t3,
+                    QStringLiteral(" where STREDISKO=") + centre,
+                    QStringLiteral(" group by jkpov order by datumcas desc")},
+            60};
         s << Step{
             SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" i, ") + t2 + QStringLiteral(" s "),
                     QStringLiteral(" SET i.DATUMCAS=s.DATUMCAS, i.STAVINV=s.STAVINV"),
@@ -77,7 +85,8 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
         s << Step{SqlText{QStringLiteral("INSERT INTO ") + t1 +
                               QStringLiteral(" (STREDISKO,JKPOV,DATUMCAS,STAVINV,SKUPINA) "),
                           QStringLiteral("select STREDISKO,JKPOV,MIN(DATUMCAS) as DATUMCAS,sum(stavinv) AS "
-                                         "STAVINV,SKUPINA from sklinv"),
+                                         "STAVINV,SKUPINA from ") +
+                              t3,
                           QStringLiteral(" where STREDISKO=") + centre,
                           QStringLiteral(" group by jkpov order by datumcas desc")},
                   50};
@@ -116,22 +125,83 @@ RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progres
     return runChain(m_db, chain(p), resultStatement(p), progress);
 }
 
-SqlText StockTaking::archiveScript(const Params &p) const {
-    const QString t1 = table(1);
-    SqlText s{
-        QStringLiteral("START TRANSACTION;"),
-        QStringLiteral("UPDATE ") + t1 + QLatin1Char(' '),
-        QStringLiteral(" set datum = DATE_FORMAT(NOW(),\"%Y-%m-%d\"), cas = DATE_FORMAT(NOW(),\"%H:%i\");"),
-        QStringLiteral("INSERT into sklinvarch select * from ") + t1 + QLatin1Char(';'),
-        QStringLiteral("DELETE from sklinv"),
-        QStringLiteral(" where STREDISKO=") + quoted(p.centre)};
-    if (!p.group.isEmpty()) s << QStringLiteral(" and SKUPINA=") + quoted(p.group);
-    s << QStringLiteral(";") << QStringLiteral("COMMIT;");
-    return s;
+namespace {
+// A count as the multiset of counts knows it: the item, the time of the count and the quantity
+// (the text the server gives for each; the same value always reads back the same).
+QString countKey(const RowSet &rows, int r) {
+    return rows.value(r, QStringLiteral("JKPOV")).toString() + QLatin1Char('\x1f') +
+           rows.value(r, QStringLiteral("DATUMCAS")).toDateTime().toString(Qt::ISODate) +
+           QLatin1Char('\x1f') +
+           QString::number(rows.value(r, QStringLiteral("STAVINV")).toDouble(), 'g', 17);
+}
+} // namespace
+
+int StockTaking::archive(const Params &p) {
+    const QString t1 = table(1), t3 = table(3);
+    const QString centre = quoted(p.centre);
+    int later = 0;
+    retryOnConflict([&] {
+        try {
+            later = 0;
+            m_db.exec(QStringLiteral("START TRANSACTION"));
+            // the centre's counts now; the import waits with new ones until the end
+            const RowSet now = m_db.select(
+                SqlText{QStringLiteral("select JKPOV,DATUMCAS,STAVINV from sklinv"),
+                        QStringLiteral(" where STREDISKO=") + centre, QStringLiteral(" for update")}
+                    .text());
+            const RowSet read =
+                m_db.select(SqlText{QStringLiteral("select id,SKUPINA,JKPOV,DATUMCAS,STAVINV from ") + t3,
+                                    QStringLiteral(" where STREDISKO=") + centre}
+                                .text());
+            QHash<QString, int> present, compared;
+            QHash<QString, qint64> anyRow; // a row of the comparison per count, to copy from
+            for (int r = 0; r < now.rowCount(); ++r)
+                ++present[countKey(now, r)];
+            for (int r = 0; r < read.rowCount(); ++r) {
+                const QString key = countKey(read, r);
+                ++compared[key];
+                if (p.group.isEmpty() || read.value(r, QStringLiteral("SKUPINA")).toString() == p.group)
+                    anyRow.insert(key, read.value(r, QStringLiteral("id")).toLongLong());
+            }
+            m_db.exec(SqlText{QStringLiteral("UPDATE ") + t1 + QLatin1Char(' '),
+                              QStringLiteral(" set datum = DATE_FORMAT(NOW(),\"%Y-%m-%d\"), cas = "
+                                             "DATE_FORMAT(NOW(),\"%H:%i\")")}
+                          .text());
+            m_db.exec(QStringLiteral("INSERT into sklinvarch select * from ") + t1);
+            // the counts the comparison read (of the group, with one), every copy of each
+            SqlText del{
+                QStringLiteral("DELETE i FROM sklinv i, ") + t3 + QStringLiteral(" k"),
+                QStringLiteral(" where i.STREDISKO=") + centre + QStringLiteral(" and k.STREDISKO=") + centre,
+                QStringLiteral(" and i.JKPOV=k.JKPOV and i.DATUMCAS<=>k.DATUMCAS and i.STAVINV=k.STAVINV")};
+            if (!p.group.isEmpty()) del << QStringLiteral(" and k.SKUPINA=") + quoted(p.group);
+            m_db.exec(del.text());
+            // a count that came again, alike to the second, after the comparison goes back
+            for (auto it = present.cbegin(); it != present.cend(); ++it) {
+                const int extra = it.value() - compared.value(it.key());
+                if (extra <= 0) continue;
+                later += extra;
+                const auto copyFrom = anyRow.constFind(it.key());
+                if (copyFrom == anyRow.cend()) continue; // never deleted
+                for (int n = 0; n < extra; ++n)
+                    m_db.exec(SqlText{
+                        QStringLiteral("INSERT INTO sklinv (STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV)"),
+                        QStringLiteral(" select STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV from ") + t3,
+                        QStringLiteral(" where id=%1").arg(copyFrom.value())}
+                                  .text());
+            }
+            m_db.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            m_db.rollback();
+            throw;
+        }
+    });
+    return later;
 }
 
-void StockTaking::archive(const Params &p) {
-    m_db.runScript(archiveScript(p).text());
+QString StockTaking::laterCountsNote(int later) {
+    if (later <= 0) return {};
+    return QStringLiteral("%1 načtení z terminálu přibylo po porovnání; zůstávají pro další inventuru.")
+        .arg(later);
 }
 
 void StockTaking::drop() {

@@ -29,17 +29,19 @@ public:
 
     StockTaking(Db &db, const QString &workstation);
 
-    QString table(int n) const; // tmp{ws}sest<n>
+    QString table(int n) const; // tmp{ws}sest<n>; sest3 holds the counts a comparison read
     // The archives of a centre, the newest first (weekday names in Czech).
     QList<Archive> archives(const QString &centre);
     QList<Step> chain(const Params &p) const;
     SqlText resultStatement(const Params &p) const;
     static QString templateName(Order order);
     RowSet run(const Params &p, const std::function<void(int)> &progress = {});
-    // Archiving the comparison just computed: the rows go to the archive and the counts of the
-    // centre (of the group, with one) are cleared, all in one transaction.
-    SqlText archiveScript(const Params &p) const;
-    void archive(const Params &p);
+    // Archiving the comparison just computed, in one transaction: its rows go to the archive and
+    // exactly the counts it read are cleared (of the group, with one); counts the terminal import
+    // added after the comparison stay for the next one. Returns how many stayed so.
+    int archive(const Params &p);
+    // The message for counts that arrived after the comparison; empty for none.
+    static QString laterCountsNote(int later);
     void drop();
 
 private:

@@ -2,7 +2,8 @@
 # Private MariaDB server for the demo and the tests: own data folder, loopback only,
 # never the system service.
 #   scripts/db.sh start DIR [PORT]   initialise DIR on first use, start the server, print the port
-#   scripts/db.sh stop DIR           stop the server of DIR
+#   scripts/db.sh stop DIR           stop the server of DIR; returns once its process has ended
+#                                    (a loaded server may take a while), fails after 120 s
 #   scripts/db.sh status DIR         exit 0 when the server of DIR runs
 #   scripts/db.sh client DIR [args]  mariadb client connected to the server of DIR
 set -euo pipefail
@@ -36,8 +37,23 @@ status)
 stop)
     if running; then
         pid=$(cat "$pidf")
+        # the process's start time tells it from a later one that gets the same number
+        started=$(awk '{print $22}' "/proc/$pid/stat" 2>/dev/null) || started=""
         kill -TERM "$pid" 2>/dev/null || true
-        for _ in $(seq 1 200); do running || break; sleep 0.05; done
+        # until the process itself is gone (a zombie waiting for its parent counts as gone):
+        # the pid file goes early, and a server with much to flush takes its time
+        limit=${PRIJEM_DB_STOP_LIMIT:-120}
+        ended=0
+        for _ in $(seq 1 $((limit * 20))); do
+            stat=$(cat "/proc/$pid/stat" 2>/dev/null) || { ended=1; break; }
+            read -r -a f <<<"$stat"
+            { [ "${f[2]}" = "Z" ] || [ "${f[21]}" != "$started" ]; } && { ended=1; break; }
+            sleep 0.05
+        done
+        if [ "$ended" != 1 ]; then
+            echo "Databázový server v $dir (proces $pid) se do ${limit} s neukončil; složku zatím neodstraňujte." >&2
+            exit 1
+        fi
     fi
     ;;
 client)

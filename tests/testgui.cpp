@@ -19,8 +19,48 @@ void Fixture::start() {
     db.open(testdb::settings());
     Messages::setResponder([this](const MessageRequest &r) {
         messages << r;
+        if (r.error) errorShown(r);
         return answer ? answer(r) : 1;
     });
+}
+
+void Fixture::errorShown(const MessageRequest &r) {
+    for (const auto &e : std::as_const(m_expected)) {
+        if ((e->count < 0 || e->seen < e->count) && r.text.contains(e->part)) {
+            ++e->seen;
+            return;
+        }
+    }
+    const QByteArray what = QStringLiteral("an error box the test does not expect: %1").arg(r.text).toUtf8();
+    // Outside a test function there is nothing to fail but the run itself.
+    if (!QTest::currentTestFunction()) qFatal("%s", what.constData());
+    QTest::qFail(what.constData(), __FILE__, __LINE__);
+}
+
+std::unique_ptr<ExpectedError> Fixture::expectError(const QString &part, int count,
+                                                    std::source_location where) {
+    auto state = std::make_shared<ExpectedError::State>();
+    state->part = part;
+    state->count = count;
+    m_expected << state;
+    return std::make_unique<ExpectedError>(this, state, where);
+}
+
+std::unique_ptr<ExpectedError> Fixture::allowError(const QString &part, std::source_location where) {
+    return expectError(part, -1, where);
+}
+
+ExpectedError::ExpectedError(Fixture *fixture, std::shared_ptr<State> state, std::source_location where)
+    : m_fixture(fixture), m_state(std::move(state)), m_where(where) {}
+
+ExpectedError::~ExpectedError() {
+    m_fixture->m_expected.removeOne(m_state);
+    if (m_state->count >= 0 && m_state->seen != m_state->count && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("the error box \"%1\" was expected %2 times, shown %3 times")
+                                    .arg(m_state->part)
+                                    .arg(m_state->count)
+                                    .arg(m_state->seen)),
+                     m_where.file_name(), int(m_where.line()));
 }
 
 QString Fixture::messageTexts() const {

@@ -16,8 +16,34 @@ class QWidget;
 
 namespace testgui {
 
+class Fixture;
+
+// An error box a test waits for (see Fixture::expectError). When the object goes out of scope
+// and the box has not been shown as many times as declared, the test fails.
+class ExpectedError {
+public:
+    struct State {
+        QString part;
+        int count = 1; // -1: any number, none included
+        int seen = 0;
+    };
+    ExpectedError(Fixture *fixture, std::shared_ptr<State> state, std::source_location where);
+    ~ExpectedError();
+    ExpectedError(const ExpectedError &) = delete;
+    ExpectedError &operator=(const ExpectedError &) = delete;
+    // How many boxes it has matched so far.
+    int seen() const { return m_state->seen; }
+
+private:
+    Fixture *m_fixture;
+    std::shared_ptr<State> m_state;
+    std::source_location m_where;
+};
+
 // The connection of a suite and every message box its windows showed. start() opens the
 // connection and answers every box (with `answer`, else the first button), recording it.
+// An error box (the handler guard's, or any other standard error box) fails the running test
+// unless the test declared it with expectError().
 class Fixture {
 public:
     Db db{QStringLiteral("fixture")};
@@ -27,6 +53,21 @@ public:
     void start();
     // The texts of the recorded messages, for a failure's description.
     QString messageTexts() const;
+
+    // Declares that the test expects `count` error boxes whose text contains `part` while the
+    // returned object lives; each box is matched by the first declaration with room left.
+    [[nodiscard]] std::unique_ptr<ExpectedError>
+    expectError(const QString &part, int count = 1,
+                std::source_location where = std::source_location::current());
+    // An error box that may or may not come, by what the machine offers (a server on the
+    // default port): any number of them is accepted while the returned object lives.
+    [[nodiscard]] std::unique_ptr<ExpectedError>
+    allowError(const QString &part, std::source_location where = std::source_location::current());
+
+private:
+    friend class ExpectedError;
+    QList<std::shared_ptr<ExpectedError::State>> m_expected;
+    void errorShown(const MessageRequest &r);
 };
 
 // Runs body on the first modal dialog that `matches`, once it is active and has a focus

@@ -102,6 +102,46 @@ private slots:
         QCOMPARE(c.versionCheckHidden(), hidden);
     }
 
+    // The workstation number goes unquoted into the scratch tables' names ("tmp" + it + up to
+    // "prijem"): only letters and digits, 1 to 55 of them; anything else is refused at reading.
+    void workstationNumber_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digits") << "07" << true;
+        QTest::newRow("letters and digits") << "Pokladna3" << true;
+        QTest::newRow("longest") << QString(55, QLatin1Char('9')) << true;
+        QTest::newRow("one too long") << QString(56, QLatin1Char('9')) << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("space inside") << "0 7" << false;
+        QTest::newRow("quote") << "07'" << false;
+        QTest::newRow("dash") << "07-1" << false;
+        QTest::newRow("underscore") << "07_1" << false;
+        QTest::newRow("semicolon") << "07;drop" << false;
+        QTest::newRow("backtick") << "07`" << false;
+        QTest::newRow("Czech letter") << QStringLiteral("Š1") << false;
+    }
+    void workstationNumber() {
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString folder = testdb::makeProgramFolder(dir, {QStringLiteral("CisloPC=") + value});
+        const QString refusal = LogOnConfig::workstationRefusal(value);
+        QCOMPARE(refusal.isEmpty(), accepted);
+        if (accepted) {
+            QCOMPARE(LogOnConfig::read(folder + QStringLiteral("prodej.ini")).CisloPC, value);
+            return;
+        }
+        for (const QString &part : {QStringLiteral("CisloPC"), QStringLiteral("[LogON]"),
+                                    QStringLiteral("prodej.ini"), QStringLiteral("„%1“").arg(value)})
+            QVERIFY2(refusal.contains(part), qPrintable(refusal));
+        try {
+            LogOnConfig::read(folder + QStringLiteral("prodej.ini"));
+            QFAIL("the value was taken");
+        } catch (const ConfigError &e) {
+            QCOMPARE(e.text(), refusal);
+        }
+    }
+
     void iniWritesCp1250AndKeepsOtherSections() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("prijem.ini"));

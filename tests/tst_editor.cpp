@@ -835,6 +835,7 @@ private slots:
             return sql.startsWith(QLatin1String("insert into prirad")) && faults++ == 0 ? 2013 : 0;
         });
         const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
+        const auto lost = expectError(QStringLiteral("Doklad nebyl uložen, zkuste Uložit znovu."));
         const auto editorShown = whenEditorShown(ed.get(), [this] {
             enterLine(QStringLiteral("1"), QStringLiteral("3"));
             QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);

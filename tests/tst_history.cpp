@@ -250,6 +250,7 @@ private slots:
             db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
         db.exec(QStringLiteral("drop procedure seznam_stav"));
         auto restore = qScopeGuard([&] { db.exec(body); });
+        const auto missing = expectError(QStringLiteral("seznam_stav"));
         const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
             QTest::mouseClick(child<QPushButton>(&picker, QStringLiteral("suiButton1")), Qt::LeftButton);
             QCOMPARE(messages.size(), 1);

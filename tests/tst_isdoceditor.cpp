@@ -204,6 +204,56 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from prijem")), 2);
     }
 
+    // The connection breaks while the picked item is checked: the error box, the window stays
+    // with its keys, and the next pick takes the item.
+    void lostConnectionInUnmatchedLines() {
+        Invoice invoice;
+        invoice.lines = {line(QStringLiteral("1234567890128"), 6, 2.5, QStringLiteral("VOD-05"))};
+        bool armed = false;
+        int faults = 0;
+        Db::setAnswerFault([&](const QString &sql) {
+            if (!armed || !sql.contains(QLatin1String("VODA03"))) return 0;
+            armed = false;
+            ++faults;
+            return 2013;
+        });
+        const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
+        const auto lost = expectError(QStringLiteral("Spojení s databází bylo přerušeno"));
+        const auto unmatched = testgui::whenDialog(QStringLiteral("TFnesparovane"), [&](QDialog *d) {
+            auto &n = *static_cast<TFnesparovane *>(d);
+            // F3, the item VODA03 taken in the picker; `fail`: its check loses the connection
+            auto pickWater = [&](bool fail) {
+                const auto picked = testgui::whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+                    auto *grid = testgui::child<QTableView>(picker.get(), QStringLiteral("DBGrid1"));
+                    grid->setCurrentIndex(
+                        picker->list().index(picker->list().locate(col::JKPOV, QStringLiteral("VODA03")), 0));
+                    armed = fail;
+                    QTest::keyClick(grid, Qt::Key_Return);
+                });
+                QTest::keyClick(n.DBGrid1, Qt::Key_F3);
+            };
+            pickWater(true);
+            QCOMPARE(faults, 1);
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages[0].error);
+            QVERIFY(n.isVisible());
+            QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")), QStringList{QString()});
+            // usable: F3 again, the item taken over a new connection
+            pickWater(false);
+            QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")),
+                     QStringList{QStringLiteral("VODA03")});
+            QTest::keyClick(n.DBGrid1, Qt::Key_Escape);
+        });
+        const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
+            QTRY_VERIFY(unmatched->done());
+            QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
+                     QStringList{QStringLiteral("VODA03")});
+            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+        });
+        importFile(write(QStringLiteral("f5.isdoc"), isdoctest::xml(invoice)));
+        QCOMPARE(faults, 1);
+    }
+
     // A card created from the line: the catalogue's card window starts with the line's data.
     void cardCreatedFromTheLine() {
         ed->setNewCardWindow([this](QWidget *owner, const QHash<QString, QVariant> &draft) {

@@ -8,6 +8,7 @@
 #include "testhttp.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -485,6 +487,8 @@ private slots:
     void failedConnection() {
         QFETCH(QStringList, ini);
         QFETCH(QString, text);
+        // at start-up, then once more from an action that needs the database
+        const auto refused = expectError(text, 2);
         TForm1 w(testdb::makeProgramFolder(dir, ini));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -508,7 +512,24 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A workstation number that cannot be part of a table name: said at start, naming the key
+    // and the file, and the program ends before anything reaches the database.
+    void workstationNumberRefused() {
+        const auto refused = expectError(QStringLiteral("CisloPC v oddílu [LogON] souboru prodej.ini"));
+        TForm1 w(folder({QStringLiteral("CisloPC=07 A")}));
+        w.show();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.startsWith(QStringLiteral("Číslo stanice „07 A“")),
+                 qPrintable(messages[0].text));
+        QVERIFY(w.configRefused());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.journal().headers().isOpen());
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp07%'")).rowCount(), 0);
+    }
+
     void noConfigurationFile() {
+        // the defaults point at a server on this machine's default port, which may not be there
+        const auto noServer = allowError(QStringLiteral("se nelze připojit"));
         QTemporaryDir empty;
         TForm1 w(testdb::makeProgramFolder(empty, {}, false));
         w.show();
@@ -527,6 +548,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         db.exec(QStringLiteral("rename table prijem to prijem_stara"));
         auto back = qScopeGuard([&] { db.exec(QStringLiteral("rename table prijem_stara to prijem")); });
+        const auto missing = expectError(QStringLiteral("prodej.prijem"));
         QTest::mouseClick(w.ButtonFA, Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].error);
@@ -605,12 +627,66 @@ private slots:
             program, testdb::serverIni() + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto cannotStart = expectError(QStringLiteral("Aktualizační program "));
         w.Kontrolanoveverze1->trigger();
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].error);
         QVERIFY2(messages[1].text.startsWith(QStringLiteral("Aktualizační program ")),
                  qPrintable(messages[1].text));
         QVERIFY(w.isVisible()); // the program goes on running
+    }
+
+    // The whole program as a process: once the updater is started after "OK", the process ends
+    // (from the start-up check, before the event loop runs, as from the menu item).
+    void updateHandOverEndsTheProcess_data() {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("start-up check") << QStringList{QStringLiteral("testovatVerzi=A")} << QString();
+        QTest::newRow("menu item") << QStringList{QStringLiteral("testovatVerzi=N")}
+                                   << QStringLiteral("Kontrolanoveverze1");
+    }
+    void updateHandOverEndsTheProcess() {
+        QFETCH(QStringList, ini);
+        QFETCH(QString, menuItem);
+        testhttp::Server server;
+        server.routes.insert("obnovar.ver", {200, "x\r\nprijem.exe 2099-01-01 00:00:00.000\r\n"});
+        server.routes.insert("obnovar",
+                             {200, "#!/bin/sh\necho started > \"$(dirname \"$0\")/updater-ran\"\n"});
+        QTemporaryDir program;
+        const QString f = testdb::makeProgramFolder(
+            program, testdb::serverIni() + ini + QStringList{QStringLiteral("verzeURL=") + server.baseUrl()});
+        testdb::installProgram(f);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("PRIJEM_TEST_ANSWER"), QStringLiteral("1")); // "OK"
+        if (!menuItem.isEmpty()) env.insert(QStringLiteral("PRIJEM_TEST_MENU"), menuItem);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(f);
+        p.start(f + QStringLiteral("prijem"), {});
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+        const auto killed = qScopeGuard([&p] {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+        });
+        // the download folder answers from this process's event loop: waited for by polling; a
+        // program that never ends fails the test after a generous bound
+        const QDeadlineTimer bound(60000);
+        while (p.state() != QProcess::NotRunning && !bound.hasExpired())
+            QTest::qWait(20);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.state() == QProcess::NotRunning,
+                 qPrintable(QStringLiteral("the program still runs after the hand-over; stderr: ") + err));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(err.contains(QStringLiteral(
+                     "dotaz: Nyní bude aktualizovány programy Prodejny. Bude proveden restart programu!")),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("chyba:")), qPrintable(err));
+        QTRY_VERIFY(QFile::exists(program.filePath(QStringLiteral("updater-ran"))));
+        QCOMPARE(server.requests.size(), 2); // the version list, the updater
     }
 
     // With testovatVerzi "A" the first start of a day checks, before the journal opens.

@@ -161,6 +161,7 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("select SIDLO from adresar where ICO = '12345678'")).toString(),
                      QStringLiteral("Zlín-Malenovice"));
             QVERIFY(messages.isEmpty());
+            const auto tooLong = expectError(QStringLiteral("PSC"));
             edit(QStringLiteral("PSC"), QStringLiteral("760 01 Zlín 1"));
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages[0].error);

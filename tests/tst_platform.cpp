@@ -191,11 +191,13 @@ private slots:
         auto *view = new QTableView(&window);
         RecordModel *m = namesModel(&window);
         auto *grid = new ListGrid(view, m);
-        int actions = 0, guarded = 0;
+        int actions = 0, guarded = 0, nested = 0, depth = 0;
         QStringList around;
         grid->guard = [&](const std::function<void()> &handler) {
-            ++guarded;
+            ++(depth == 0 ? guarded : nested);
+            ++depth;
             handler();
+            --depth;
             return true;
         };
         grid->beforeSearch = [&] { around << QStringLiteral("before"); };
@@ -231,6 +233,8 @@ private slots:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
         QCOMPARE(actions, 1);
         QCOMPARE(guarded, 2); // the title click and the double click, both through the guard
+        // inside the title click, each row "Hledat" moved to and the step after it on their own
+        QVERIFY2(nested >= 2, qPrintable(QString::number(nested)));
     }
 
     void fieldLimit_data() {
@@ -361,6 +365,45 @@ private slots:
         QVERIFY(guarded(nullptr, nullptr, [] {}));
         QCOMPARE(seen.size(), 1);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A grid's double click and a hot key of a window that set no guard of its own still end in
+    // the error box, never in an exception through Qt; the window goes on taking clicks and keys.
+    void gridAndHotKeysWithoutAGuardShowTheError() {
+        QList<MessageRequest> seen;
+        Messages::setResponder([&](const MessageRequest &r) {
+            seen << r;
+            return 1;
+        });
+        QWidget window;
+        auto *view = new QTableView(&window);
+        auto *grid = new ListGrid(view, namesModel(&window));
+        int tries = 0;
+        grid->onDoubleClick([&] {
+            ++tries;
+            throw DbError(QStringLiteral("Lost connection to server during query"), 2013);
+        });
+        HotKeys keys;
+        keys.add(QKeyCombination(Qt::Key_F3), [&] {
+            ++tries;
+            throw DbError(QStringLiteral("Table 'prodej.seznam' doesn't exist"), 1146);
+        });
+        keys.setActive(true);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QPoint cell = view->visualRect(view->model()->index(1, 0)).center();
+        for (int round = 1; round <= 2; ++round) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+            QCOMPARE(tries, 2 * round - 1);
+            QTest::keyClick(view, Qt::Key_F3);
+            QCOMPARE(tries, 2 * round);
+            QCOMPARE(seen.size(), 2 * round);
+        }
+        QVERIFY(seen[0].error && seen[1].error);
+        QVERIFY2(seen[0].text.contains(QStringLiteral("Lost connection")), qPrintable(seen[0].text));
+        QCOMPARE(seen[1].text, QStringLiteral("Table 'prodej.seznam' doesn't exist"));
     }
 
     void guardRollsBackAnOpenTransaction() {

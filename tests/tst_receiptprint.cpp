@@ -253,6 +253,7 @@ private slots:
         if (!content.isEmpty()) writeFile(path, content);
         selectReceipt(*w, 2267770001);
         ModalWatcher watch;
+        const auto refused = expected.isEmpty() ? nullptr : expectError(expected);
         QStringList texts{QStringLiteral("not shown")};
         watch.action = [&](QWidget *m) {
             texts = qobject_cast<rpt::ReportPreview *>(m)->prepared().pageTexts(0);

@@ -198,6 +198,22 @@ private slots:
         if (exitCode == 2) QVERIFY(r.err.contains(QStringLiteral("prijem --report sklad")));
     }
 
+    // A workstation number no table name can hold: refused before any statement, exit code 1.
+    void workstationNumberRefused() {
+        QTemporaryDir other;
+        const QString folder = testdb::makeProgramFolder(
+            other, testdb::serverIni() + QStringList{QStringLiteral("CisloPC=44-1")});
+        testdb::installProgram(folder);
+        const Run r = testdb::runProgram(folder, {"--report", "inventura", "--stredisko", "777", "--csv",
+                                                  other.filePath(QStringLiteral("x.csv"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral(
+                     "Číslo stanice „44-1“ (klíč CisloPC v oddílu [LogON] souboru prodej.ini)")),
+                 qPrintable(r.err));
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp44-1%'")).rowCount(), 0);
+        QVERIFY(!QFile::exists(other.filePath(QStringLiteral("x.csv"))));
+    }
+
     void help() {
         const Run r = run({"--help"});
         QCOMPARE(r.exitCode, 0);

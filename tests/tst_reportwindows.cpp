@@ -147,6 +147,7 @@ private slots:
         TFsest1 w(nullptr, *ctx);
         const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
             choose(&w, "RadioGroup12"); // Seznam karet
+            const auto duplicate = expectError(QStringLiteral("Duplicate"));
             click(&w, "ButtonOK");
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages.first().error);
@@ -233,6 +234,58 @@ private slots:
         QCOMPARE(scratchTables(), 0);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Mléko polotučné")), qPrintable(text));
+    }
+
+    // A count that the terminal import adds while the comparison is on screen stays, and the
+    // operator is told; the archive list follows "Středisko".
+    void stockTakingCountsDuringTheComparison() {
+        ctx->config.centrum = QStringLiteral("A");
+        db.exec(QStringLiteral("INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) VALUES "
+                               "('777', 'A1000', '2026-03-10 09:00:00', 3)"));
+        db.exec(QStringLiteral("INSERT INTO sklinvarch (STREDISKO, JKPOV, STAVINV, DATUM, CAS) VALUES "
+                               "('101', 'A1000', 1, '2026-01-05', '10:00')"));
+        TFsest5 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest5"), [&](QDialog *) {
+            auto *centre = child<QLineEdit>(&w, "EditStredisko");
+            centre->setFocus();
+            testgui::typeText(centre, QStringLiteral("777"));
+            {
+                const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *) {});
+                click(&w, "ButtonOK");
+            }
+            // the import goes on meanwhile
+            db.exec(QStringLiteral("INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) VALUES "
+                                   "('777', 'A1000', '2026-03-10 09:30:00', 2)"));
+            click(&w, "ButtonArchiv");
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].caption, QStringLiteral("Sestava inventura - terminál"));
+            QCOMPARE(
+                messages[0].text,
+                QStringLiteral("1 načtení z terminálu přibylo po porovnání; zůstávají pro další inventuru."));
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv")).toInt(), 1);
+            QCOMPARE(db.scalar(QStringLiteral("select STAVINV from sklinv")).toDouble(), 2.0);
+            QCOMPARE(
+                db.scalar(QStringLiteral("select STAVINV from sklinvarch where STREDISKO='777'")).toDouble(),
+                3.0);
+            // the archive list of 777, then of 101 once the centre is changed
+            QTest::mouseClick(child<QCheckBox>(&w, "CheckBox1"), Qt::LeftButton, {}, QPoint(6, 6));
+            auto *list = child<QComboBox>(&w, "DBLookupComboBox1");
+            QCOMPARE(list->count(), 1);
+            QVERIFY2(!list->itemText(0).contains(QStringLiteral("5.1.2026")), qPrintable(list->itemText(0)));
+            centre->setFocus();
+            centre->selectAll();
+            testgui::typeText(centre, QStringLiteral("101"));
+            QCOMPARE(list->count(), 1);
+            QVERIFY2(list->itemText(0).endsWith(QStringLiteral("  5.1.2026  10:00")),
+                     qPrintable(list->itemText(0)));
+            QCOMPARE(w.params().archive->datum, QStringLiteral("2026-01-05"));
+            centre->selectAll();
+            testgui::typeText(centre, QStringLiteral("999"));
+            QCOMPARE(list->count(), 0);
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+        QCOMPARE(messages.size(), 1);
     }
 
     // The work runs beside the window: the window's events go on meanwhile (here a timer that

@@ -452,6 +452,7 @@ private slots:
             click(&w, "Button1");
             typeInto(w.DBEdit1, QStringLiteral("40001"));
             typeInto(w.DBEdit2, QStringLiteral("Káva"));
+            const auto refused = expectError(QStringLiteral("Středisko 101 nepřijímá karty"));
             click(&w, "Button3");
             QVERIFY2(messageTexts().contains(QStringLiteral("Středisko 101 nepřijímá karty")),
                      qPrintable(messageTexts()));

@@ -500,7 +500,7 @@ private slots:
         st.archive(other);
         const QList<StockTaking::Archive> archives = st.archives(QStringLiteral("777"));
         QCOMPARE(archives.size(), 1);
-        // the weekday's letters are Czech ("Neděle", "Úterý"): a word character beyond ASCII
+        // the weekday in Czech letters ("Neděle"): \w takes them only with Unicode properties
         QVERIFY2(QRegularExpression(QStringLiteral("^\\w+  \\d{1,2}\\.\\d{1,2}\\.\\d{4}  \\d\\d:\\d\\d$"),
                                     QRegularExpression::UseUnicodePropertiesOption)
                      .match(archives.first().label)
@@ -515,6 +515,86 @@ private slots:
         rs = st.run(p);
         QCOMPARE(rs.rowCount(), 3);
         QCOMPARE(fields(rs, "K1"), (QStringList{"9", "1", "10", "-2", "Káva", "NÁP'OJE"}));
+    }
+
+    // The terminal import goes on while the comparison is on screen: archiving takes exactly the
+    // counts compared and clears exactly those; the later ones stay, and are counted.
+    void countsAfterTheComparisonStay_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("later");     // JKPOV|DATUMCAS|STAVINV
+        QTest::addColumn<QStringList>("remaining"); // the centre's counts after archiving
+        const QString m1 = QStringLiteral("M1|2026-03-10T10:00:00|5");
+        QTest::newRow("nothing later") << QString() << QStringList{} << QStringList{};
+        QTest::newRow("a new count") << QString() << QStringList{"K2|2026-03-10T11:00:00|2"}
+                                     << QStringList{"K2|2026-03-10T11:00:00|2"};
+        QTest::newRow("the same count again, alike to the second")
+            << QString() << QStringList{"K1|2026-03-10T09:00:00|6"}
+            << QStringList{"K1|2026-03-10T09:00:00|6"};
+        QTest::newRow("an item first counted later")
+            << QString() << QStringList{"X9|2026-03-10T11:00:00|1", "X9|2026-03-10T11:05:00|0.1"}
+            << QStringList{"X9|2026-03-10T11:00:00|1", "X9|2026-03-10T11:05:00|0.1"};
+        QTest::newRow("group: the other group's and the later counts stay")
+            << QStringLiteral("G1") << QStringList{"K1|2026-03-10T12:00:00|1", "K1|2026-03-10T09:00:00|6"}
+            << QStringList{"K1|2026-03-10T09:00:00|6", "K1|2026-03-10T12:00:00|1", m1};
+    }
+    void countsAfterTheComparisonStay() {
+        QFETCH(QString, group);
+        QFETCH(QStringList, later);
+        QFETCH(QStringList, remaining);
+        testdb::insertItem(db, Item{.jkpov = "K1", .nazev = "Káva", .zustatek = 10});
+        testdb::insertItem(db, Item{.jkpov = "K2", .nazev = "Čaj", .zustatek = 4});
+        testdb::insertItem(db, Item{.jkpov = "M1", .nazev = "Mléko", .zustatek = 5});
+        db.exec(QStringLiteral("update seznam set SKUPINA='G1' where JKPOV like 'K%'"));
+        db.exec(QStringLiteral("update seznam set SKUPINA='G2' where JKPOV='M1'"));
+        auto count = [&](const QString &line) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            db.exec(QStringLiteral(
+                        "INSERT INTO sklinv (STREDISKO, JKPOV, DATUMCAS, STAVINV) VALUES ('777', %1, %2, %3)")
+                        .arg(quoted(f[0]), quoted(QString(f[1]).replace(QLatin1Char('T'), QLatin1Char(' '))),
+                             f[2]));
+        };
+        for (const char *c : {"K1|2026-03-10T09:00:00|6", "K1|2026-03-10T08:00:00|3",
+                              "K2|2026-03-10T10:00:00|4", "M1|2026-03-10T10:00:00|5"})
+            count(QString::fromLatin1(c));
+        StockTaking st(db, QStringLiteral("41"));
+        StockTaking::Params p;
+        p.centre = QStringLiteral("777");
+        p.group = group;
+        const RowSet compared = st.run(p);
+        for (const QString &l : later)
+            count(l);
+        const int stayed = st.archive(p);
+        QCOMPARE(stayed, int(later.size()));
+        QCOMPARE(StockTaking::laterCountsNote(stayed),
+                 stayed ? QStringLiteral("%1 načtení z terminálu přibylo po porovnání; zůstávají pro další "
+                                         "inventuru.")
+                              .arg(stayed)
+                        : QString());
+        QStringList left;
+        const RowSet rs = db.select(QStringLiteral("select JKPOV, DATUMCAS, STAVINV from sklinv where "
+                                                   "STREDISKO='777' order by JKPOV, DATUMCAS, STAVINV"));
+        for (int r = 0; r < rs.rowCount(); ++r)
+            left << QStringLiteral("%1|%2|%3")
+                        .arg(rs.value(r, col::JKPOV).toString(),
+                             rs.value(r, QStringLiteral("DATUMCAS")).toDateTime().toString(Qt::ISODate),
+                             QString::number(rs.value(r, QStringLiteral("STAVINV")).toDouble()));
+        remaining.sort();
+        QCOMPARE(left, remaining);
+        // the archive holds the comparison as it was shown, the later counts not in it
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinvarch")).toInt(), compared.rowCount());
+        QCOMPARE(db.scalar(QStringLiteral("select sum(STAVINV) from sklinvarch")).toDouble(),
+                 group.isEmpty() ? 18.0 : 13.0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv")).toInt(), int(remaining.size()));
+        // the next comparison takes what stayed
+        p.group.clear();
+        const RowSet next = st.run(p);
+        double sum = 0;
+        for (int r = 0; r < next.rowCount(); ++r)
+            sum += next.value(r, QStringLiteral("STAVINV")).toDouble();
+        double expected = 0;
+        for (const QString &l : remaining)
+            expected += l.section(QLatin1Char('|'), 2).toDouble();
+        QCOMPARE(sum, expected);
     }
 
     // Archiving is one transaction: a refused insert leaves the counts and the archive as they were.
