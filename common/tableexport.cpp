@@ -39,14 +39,14 @@ QString commitFailure(const QString &path) {
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
-bool needsQuotes(const QString &value, QChar separator) {
+bool needsQuotes(QStringView value, QChar separator) {
     for (const QChar c : value)
         if (c == separator || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             return true;
     return false;
 }
 
-void appendQuoted(QString &out, const QString &value, QChar separator) {
+void appendQuoted(QString &out, QStringView value, QChar separator) {
     if (!needsQuotes(value, separator)) {
         out += value;
         return;
@@ -61,11 +61,23 @@ void appendQuoted(QString &out, const QString &value, QChar separator) {
 } // namespace
 
 TableExport::TableExport(const QAbstractItemModel &model, QList<int> columns, QList<int> rows)
-    : m_model(model), m_records(qobject_cast<const RecordModel *>(&model)), m_columns(std::move(columns)),
-      m_rows(std::move(rows)) {
-    m_numeric.reserve(size_t(m_columns.size()));
-    for (int c : m_columns)
-        m_numeric.push_back(m_model.headerData(c, Qt::Horizontal, kNumberRole).toBool());
+    : m_model(model), m_records(qobject_cast<const RecordModel *>(&model)), m_rows(std::move(rows)) {
+    m_columns.reserve(size_t(columns.size()));
+    for (int c : columns) {
+        Column column;
+        column.logical = c;
+        column.numeric = m_model.headerData(c, Qt::Horizontal, kNumberRole).toBool();
+        if (m_records) {
+            const QList<ColumnSpec> &specs = m_records->columns();
+            if (specs.isEmpty()) {
+                column.field = c;
+            } else if (c >= 0 && c < specs.size()) {
+                column.field = m_records->rowSet().fieldIndex(specs.at(c).field);
+                if (!specs.at(c).pattern.isEmpty()) column.pattern.emplace(specs.at(c).pattern);
+            }
+        }
+        m_columns.push_back(std::move(column));
+    }
 }
 
 QList<int> TableExport::allRows(const QAbstractItemModel &model) {
@@ -77,21 +89,76 @@ QList<int> TableExport::allRows(const QAbstractItemModel &model) {
 
 QStringList TableExport::titles() const {
     QStringList out;
-    for (int c : m_columns)
-        out << m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const Column &c : m_columns)
+        out << m_model.headerData(c.logical, Qt::Horizontal, Qt::DisplayRole).toString();
     return out;
 }
 
-QString TableExport::cell(int row, int column) const {
+void TableExport::appendCell(QString &out, int row, int column, std::optional<QChar> sep) const {
+    const Column &c = m_columns[size_t(column)];
     const int r = m_rows.at(row);
-    const int c = m_columns.at(column);
-    QString text = m_records ? m_records->displayText(r, c)
-                             : m_model.data(m_model.index(r, c), Qt::DisplayRole).toString();
-    if (m_numeric[size_t(column)]) {
+    if (m_records) {
+        // the value as the grid shows it (RecordModel::displayText), written straight into the line
+        const RowSet &set = m_records->rowSet();
+        const int source = m_records->sourceOfRow(r);
+        if (source < 0 || c.field < 0 || c.field >= set.fields.size()) return;
+        const QVariant &v = set.rows[size_t(source)][size_t(c.field)];
+        const int type = v.typeId();
+        if (type == QMetaType::Double && c.pattern) {
+            // most numbers of a list: no text of their own, nothing to quote
+            if (!v.isNull()) c.pattern->append(out, *static_cast<const double *>(v.constData()), !c.numeric);
+            return;
+        }
+        if (type == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (sep)
+                appendQuoted(out, text, *sep);
+            else
+                out += text;
+            return;
+        }
+        const qsizetype start = out.size();
+        appendDisplayValue(out, v, c.pattern ? &*c.pattern : nullptr, !c.numeric);
+        if (sep && needsQuotes(QStringView(out).mid(start), *sep)) {
+            const QString text = out.mid(start);
+            out.truncate(start);
+            appendQuoted(out, text, *sep);
+        }
+        return;
+    }
+    QString text = m_model.data(m_model.index(r, c.logical), Qt::DisplayRole).toString();
+    if (c.numeric) {
         text.remove(QLatin1Char(' '));
         text.remove(QChar(0x00A0));
     }
-    return text;
+    if (sep)
+        appendQuoted(out, text, *sep);
+    else
+        out += text;
+}
+
+QString TableExport::cell(int row, int column) const {
+    QString out;
+    appendCell(out, row, column, std::nullopt);
+    return out;
+}
+
+void TableExport::appendLine(QString &out, int row, QChar sep, const QString &lineEnd) const {
+    for (int c = 0; c < columnCount(); ++c) {
+        if (c) out += sep;
+        appendCell(out, row, c, sep);
+    }
+    out += lineEnd;
+}
+
+QString TableExport::titleLine(QChar sep, const QString &lineEnd) const {
+    QString out;
+    const QStringList heads = titles();
+    for (int c = 0; c < heads.size(); ++c) {
+        if (c) out += sep;
+        appendQuoted(out, heads.at(c), sep);
+    }
+    return out + lineEnd;
 }
 
 QString TableExport::clipboardField(const QString &value) {
@@ -101,20 +168,10 @@ QString TableExport::clipboardField(const QString &value) {
 }
 
 QString TableExport::clipboardText() const {
-    QString out;
-    const QStringList heads = titles();
-    for (int c = 0; c < heads.size(); ++c) {
-        if (c) out += QLatin1Char('\t');
-        appendQuoted(out, heads.at(c), QLatin1Char('\t'));
-    }
-    out += QLatin1Char('\n');
-    for (int r = 0; r < rowCount(); ++r) {
-        for (int c = 0; c < columnCount(); ++c) {
-            if (c) out += QLatin1Char('\t');
-            appendQuoted(out, cell(r, c), QLatin1Char('\t'));
-        }
-        out += QLatin1Char('\n');
-    }
+    const QString lineEnd(QLatin1Char('\n'));
+    QString out = titleLine(QLatin1Char('\t'), lineEnd);
+    for (int r = 0; r < rowCount(); ++r)
+        appendLine(out, r, QLatin1Char('\t'), lineEnd);
     return out;
 }
 
@@ -124,25 +181,10 @@ QString TableExport::csvField(const QString &value) {
     return out;
 }
 
-void TableExport::appendCsvRows(QString &out, int from, int to) const {
-    for (int r = from; r < to; ++r) {
-        for (int c = 0; c < columnCount(); ++c) {
-            if (c) out += QLatin1Char(';');
-            appendQuoted(out, cell(r, c), QLatin1Char(';'));
-        }
-        out += kCrLf;
-    }
-}
-
 QByteArray TableExport::csv() const {
-    QString text;
-    const QStringList heads = titles();
-    for (int c = 0; c < heads.size(); ++c) {
-        if (c) text += QLatin1Char(';');
-        appendQuoted(text, heads.at(c), QLatin1Char(';'));
-    }
-    text += kCrLf;
-    appendCsvRows(text, 0, rowCount());
+    QString text = titleLine(QLatin1Char(';'), kCrLf);
+    for (int r = 0; r < rowCount(); ++r)
+        appendLine(text, r, QLatin1Char(';'), kCrLf);
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
@@ -152,20 +194,15 @@ TableExport::Outcome TableExport::writeCsv(const QString &path,
     if (!file.open(QIODevice::WriteOnly)) return {Outcome::Failed, openFailure(path)};
     auto write = [&file](const QByteArray &bytes) { return file.write(bytes) == bytes.size(); };
 
-    QString text;
-    const QStringList heads = titles();
-    for (int c = 0; c < heads.size(); ++c) {
-        if (c) text += QLatin1Char(';');
-        appendQuoted(text, heads.at(c), QLatin1Char(';'));
-    }
-    text += kCrLf;
-    if (!write(QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8()))
+    if (!write(QByteArrayLiteral("\xEF\xBB\xBF") + titleLine(QLatin1Char(';'), kCrLf).toUtf8()))
         return {Outcome::Failed, writeFailure(path)};
+    QString text;
     for (int from = 0; from < rowCount(); from += kProgressStep) {
         if (progress && !progress(from)) return {Outcome::Cancelled, {}}; // the temporary file goes
         const int to = std::min(rowCount(), from + kProgressStep);
         text.clear();
-        appendCsvRows(text, from, to);
+        for (int r = from; r < to; ++r)
+            appendLine(text, r, QLatin1Char(';'), kCrLf);
         if (!write(text.toUtf8())) return {Outcome::Failed, writeFailure(path)};
     }
     if (progress && !progress(rowCount())) return {Outcome::Cancelled, {}};

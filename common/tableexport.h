@@ -8,11 +8,14 @@
 //
 // The class reads the model only: what the grid already holds, no statement.
 
+#include "common/numfmt.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -60,11 +63,19 @@ public:
     static constexpr int kProgressStep = 1000;
 
 private:
-    void appendCsvRows(QString &out, int from, int to) const;
+    struct Column {
+        int logical = 0;
+        bool numeric = false;
+        int field = -1;                       // RecordModel: the field in its result
+        std::optional<NumberPattern> pattern; // RecordModel: the column's display pattern
+    };
+    // Appends the cell's text; in the separator's format (quoted where needed) when sep is set.
+    void appendCell(QString &out, int row, int column, std::optional<QChar> sep) const;
+    void appendLine(QString &out, int row, QChar sep, const QString &lineEnd) const;
+    QString titleLine(QChar sep, const QString &lineEnd) const;
 
     const QAbstractItemModel &m_model;
     const RecordModel *m_records; // the grids' own model, read without the item-model detour
-    QList<int> m_columns;
     QList<int> m_rows;
-    std::vector<bool> m_numeric; // per exported column
+    std::vector<Column> m_columns;
 };

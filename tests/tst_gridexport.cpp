@@ -9,6 +9,7 @@
 #include "app/prij0.h"
 #include "catalogue/seznam.h"
 #include "catalogue/seznamean.h"
+#include "common/numfmt.h"
 #include "common/rowset.h"
 #include "common/tableexport.h"
 #include "common/vocabulary.h"
@@ -281,6 +282,42 @@ QPoint currentCell(QTableView *grid) {
     return grid->visualRect(grid->model()->index(row, column)).center();
 }
 
+// The grids' number display as it was written first, on Qt's text conversion of the digits:
+// the reference the faster display must match digit for digit.
+QString referenceFormat(double value, const QString &pattern) {
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? pattern : pattern.left(dot);
+    const QString frac = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int maxDecimals = int(frac.count(QLatin1Char('#')) + frac.count(QLatin1Char('0')));
+    int minDecimals = 0;
+    for (QChar c : frac) {
+        if (c != QLatin1Char('0')) break;
+        ++minDecimals;
+    }
+    const bool grouping = whole.trimmed().contains(QLatin1Char(' '));
+    const int minWhole = std::max<int>(1, int(whole.count(QLatin1Char('0'))));
+    const QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    QString intPart = digits, fracPart;
+    if (const qsizetype d = digits.indexOf(QLatin1Char('.')); d >= 0) {
+        intPart = digits.left(d);
+        fracPart = digits.mid(d + 1);
+    }
+    while (fracPart.size() > minDecimals && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    while (intPart.size() < minWhole)
+        intPart.prepend(QLatin1Char('0'));
+    if (grouping)
+        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, QLatin1Char(' '));
+    QString out = intPart;
+    if (!fracPart.isEmpty()) out += QLatin1Char(',') + fracPart;
+    const bool isZero =
+        (intPart.count(QLatin1Char('0')) + intPart.count(QLatin1Char(' '))) == intPart.size() &&
+        fracPart.count(QLatin1Char('0')) == fracPart.size();
+    if (value < 0 && !isZero) out.prepend(QLatin1Char('-'));
+    return out;
+}
+
 // A list in memory with the values a spreadsheet trips over.
 RowSet awkwardRows(int count = 0) {
     RowSet rs;
@@ -455,6 +492,57 @@ private slots:
         QFETCH(QString, clipboard);
         QCOMPARE(TableExport::csvField(value), csv);
         QCOMPARE(TableExport::clipboardField(value), clipboard);
+    }
+
+    // The numbers of a list, formatted once per column pattern, read exactly as the grid shows
+    // them: exact halves (0,125 → 0,13), values near a half, carries, large and negative
+    // values; without grouping only the spaces go.
+    void numbersAsTheGridShowsThem() {
+        std::vector<double> values{0.0,
+                                   -0.0,
+                                   0.5,
+                                   1.5,
+                                   2.5,
+                                   99.5,
+                                   999.5,
+                                   9.995,
+                                   999.995,
+                                   0.125,
+                                   0.375,
+                                   12653.625,
+                                   -12653.625,
+                                   0.15,
+                                   0.05,
+                                   1e15 + 0.5,
+                                   123456789012.345,
+                                   -0.004,
+                                   -0.005,
+                                   1e-300};
+        for (int k = -20000; k <= 20000; ++k) {
+            values.push_back(k / 16.0);
+            values.push_back(k / 1000.0 * 3.7);
+            values.push_back(k * 0.00005);
+        }
+        int checked = 0;
+        for (const QString &pattern : {fmt::money, fmt::quantity, QStringLiteral("0"), QStringLiteral("0.0"),
+                                       QStringLiteral("### ###"), QStringLiteral("00.###")}) {
+            const NumberPattern parsed(pattern);
+            for (double v : values) {
+                const QString expected = referenceFormat(v, pattern);
+                QString grouped, plain;
+                parsed.append(grouped, v);
+                parsed.append(plain, v, false);
+                if (grouped != expected || plain != QString(expected).remove(QLatin1Char(' ')) ||
+                    formatPattern(v, pattern) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 with %2: %3 / %4, expected %5")
+                                         .arg(v, 0, 'g', 17)
+                                         .arg(pattern, grouped, plain, expected)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 700000);
+        QCOMPARE(formatPattern(12653.625, fmt::money), QStringLiteral("12 653,63"));
+        QCOMPARE(formatPattern(99.5, QStringLiteral("0")), QStringLiteral("100"));
     }
 
     // The list as written: titles, on-screen columns, numbers with a decimal comma and without
