@@ -24,3 +24,21 @@ QString formatDateTime(const QDateTime &dt);
 
 // A database value as a grid shows it (pattern for numbers, Czech dates).
 QString displayValue(const QVariant &v, const QString &pattern = {});
+
+// A display pattern of formatPattern, read once for many values (a long list's column).
+class NumberPattern {
+public:
+    explicit NumberPattern(const QString &pattern);
+    // Appends the value as formatPattern shows it; without grouping, the spaces between
+    // thousands are left out ("1234,50" instead of "1 234,50").
+    void append(QString &out, double value, bool grouping = true) const;
+
+private:
+    QString m_pattern;
+    int m_maxDecimals = 0, m_minDecimals = 0, m_minWhole = 1;
+    bool m_grouping = false;
+};
+
+// Appends a database value as displayValue shows it (pattern: nullptr for none); numbers
+// without the spaces between thousands when grouping is false.
+void appendDisplayValue(QString &out, const QVariant &v, const NumberPattern *pattern, bool grouping = true);

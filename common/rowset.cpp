@@ -1,6 +1,7 @@
 #include "common/rowset.h"
 
 #include "common/numfmt.h"
+#include "common/tableexport.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -377,15 +378,9 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::TextAlignmentRole) {
         if (!m_columns.isEmpty() && m_columns.at(index.column()).alignment != Qt::Alignment())
             return QVariant::fromValue(m_columns.at(index.column()).alignment);
-        const int f = fieldOfColumn(index.column());
-        const int type = f >= 0 ? m_rows.types[size_t(f)] : QMetaType::QString;
-        const bool numeric = type == QMetaType::Double || type == QMetaType::Int ||
-                             type == QMetaType::LongLong || type == QMetaType::UInt ||
-                             type == QMetaType::ULongLong || type == QMetaType::Short ||
-                             type == QMetaType::UShort || type == QMetaType::Float ||
-                             type == QMetaType::Char || type == QMetaType::SChar || type == QMetaType::UChar;
-        return QVariant::fromValue(numeric ? Qt::AlignRight | Qt::AlignVCenter
-                                           : Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant::fromValue(headerData(index.column(), Qt::Horizontal, kNumberRole).toBool()
+                                       ? Qt::AlignRight | Qt::AlignVCenter
+                                       : Qt::AlignLeft | Qt::AlignVCenter);
     }
     return {};
 }
@@ -393,6 +388,14 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (section < 0 || section >= columnCount()) return {};
+    if (role == kNumberRole) {
+        const int f = fieldOfColumn(section);
+        const int type = f >= 0 ? m_rows.types[size_t(f)] : QMetaType::QString;
+        return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
+               type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Short ||
+               type == QMetaType::UShort || type == QMetaType::Float || type == QMetaType::Char ||
+               type == QMetaType::SChar || type == QMetaType::UChar;
+    }
     if (role == Qt::DisplayRole) {
         if (m_columns.isEmpty()) return m_rows.fields.value(section);
         const ColumnSpec &c = m_columns.at(section);

@@ -3,6 +3,7 @@
 #include "common/rowset.h"
 #include "platform/busy.h"
 #include "platform/guard.h"
+#include "platform/gridexport.h"
 #include "platform/searchdialog.h"
 
 #include <QApplication>
@@ -47,7 +48,8 @@ void configureGrid(QTableView *grid, RecordModel *model) {
     grid->setModel(model);
     grid->setItemDelegate(new CellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Shift with the arrows or a click, or Ctrl with a click, takes more rows for Ctrl+C
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSortingEnabled(false);
     grid->setWordWrap(false);
@@ -61,6 +63,7 @@ void configureGrid(QTableView *grid, RecordModel *model) {
     const auto &columns = model->columns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).width > 0) grid->setColumnWidth(i, columns.at(i).width);
+    if (!GridExport::of(grid)) new GridExport(grid);
 }
 
 ListGrid::ListGrid(QTableView *grid, RecordModel *model) : QObject(grid), m_grid(grid), m_model(model) {

@@ -1,6 +1,7 @@
 #pragma once
 // The grids of the windows: a read-only grid over a RecordModel (the model's column widths,
-// whole-row selection, one row), and the list-window helper built on it.
+// whole-row selection, the copy and CSV export of GridExport), and the list-window helper
+// built on it.
 
 #include <QObject>
 #include <QPoint>

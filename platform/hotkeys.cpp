@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+namespace {
+int pauses = 0; // open HotKeys::Pause scopes
+} // namespace
+
 HotKeys::HotKeys(QObject *parent) : QObject(parent) {}
 
 HotKeys::~HotKeys() {
@@ -24,6 +28,18 @@ void HotKeys::setActive(bool active) {
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
+bool HotKeys::isListening() const {
+    return m_active && pauses == 0;
+}
+
+HotKeys::Pause::Pause() {
+    ++pauses;
+}
+
+HotKeys::Pause::~Pause() {
+    --pauses;
+}
+
 const std::function<void()> *HotKeys::handlerFor(QKeyCombination key) const {
     for (const auto &[k, h] : m_keys) {
         // the keypad's Enter counts as Enter
@@ -37,7 +53,7 @@ const std::function<void()> *HotKeys::handlerFor(QKeyCombination key) const {
 }
 
 bool HotKeys::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    if (pauses == 0 && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (const auto *h = handlerFor(ke->keyCombination())) {
             if (event->type() == QEvent::ShortcutOverride) {

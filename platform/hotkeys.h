@@ -17,6 +17,19 @@ public:
     void add(QKeyCombination key, std::function<void()> handler);
     void setActive(bool active);
     bool isActive() const { return m_active; }
+    // The keys are switched on and no Pause holds them back.
+    bool isListening() const;
+
+    // Holds every window's hot keys back while it lives, e.g. while a grid's context menu, a file
+    // dialog or a message of a shared layer is open: the keys then reach that window as any other
+    // key. Scopes may nest.
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+    };
 
     // The window's error guard, through which every handler runs; without one set, the
     // standard guard of the active window (no connection to roll back).
