@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -255,23 +256,108 @@ void Db::runScript(const QString &script) {
         runAll();
 }
 
+ConflictRetry ConflictRetry::standard() {
+    ConflictRetry rule;
+    rule.now = [] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return started.elapsed();
+    };
+    rule.sleep = [](qint64 ms) { QThread::msleep(ulong(std::max<qint64>(ms, 0))); };
+    rule.random = [](qint64 bound) { return bound > 0 ? QRandomGenerator::global()->bounded(bound) : 0; };
+    return rule;
+}
+
+qint64 ConflictRetry::pause(int refused) const {
+    qint64 ceiling = std::max<qint64>(firstPauseMs, 1);
+    for (int n = 1; n < refused && ceiling < maxPauseMs; ++n)
+        ceiling *= 2;
+    ceiling = std::min(ceiling, std::max<qint64>(maxPauseMs, 1));
+    return ceiling - random(ceiling / 2 + 1);
+}
+
+namespace {
+QMutex ruleLock;
+std::optional<ConflictRetry> &replacedRule() {
+    static std::optional<ConflictRetry> rule;
+    return rule;
+}
+// attempts of retryOnConflict running in this thread, outermost first
+thread_local int retryDepth = 0;
+} // namespace
+
+ConflictRetry conflictRetry() {
+    const QMutexLocker lock(&ruleLock);
+    if (replacedRule()) return *replacedRule();
+    static const ConflictRetry standard = ConflictRetry::standard();
+    return standard;
+}
+
+void setConflictRetry(std::optional<ConflictRetry> rule) {
+    const QMutexLocker lock(&ruleLock);
+    replacedRule() = std::move(rule);
+}
+
 void retryOnConflict(const std::function<void()> &attempt,
                      const std::function<bool(const DbError &)> &retry) {
-    for (int n = 1;; ++n) {
+    if (retryDepth > 0) {
+        attempt(); // the outer save repeats, with all it has to do
+        return;
+    }
+    retryOnConflict(attempt, retry, conflictRetry());
+}
+
+void retryOnConflict(const std::function<void()> &attempt, const std::function<bool(const DbError &)> &retry,
+                     const ConflictRetry &rule) {
+    struct Depth {
+        Depth() { ++retryDepth; }
+        ~Depth() { --retryDepth; }
+    };
+    const qint64 started = rule.now();
+    for (int refused = 1;; ++refused) {
+        qint64 pause = 0;
         try {
+            const Depth depth;
             attempt();
             return;
         } catch (const DbError &e) {
-            if (n >= kConflictAttempts || !retry(e)) throw;
+            if (!retry(e)) throw;
+            pause = rule.pause(refused);
+            const qint64 elapsed = rule.now() - started;
+            if (elapsed + pause > rule.limitMs)
+                throw DbError(
+                    QStringLiteral("Databáze odmítala uložení %1 s kvůli souběhu s jinými stanicemi "
+                                   "(%2 pokusů). Nic nebylo uloženo, zkuste to znovu.\n\n"
+                                   "Sdělení serveru: %3")
+                        .arg(QString::number(double(elapsed) / 1000.0, 'f', 1)
+                                 .replace(QLatin1Char('.'), QLatin1Char(',')))
+                        .arg(refused)
+                        .arg(e.text()),
+                    e.code(), e.statement());
         }
-        conflictPause(n);
+        rule.sleep(pause);
     }
 }
 
-void conflictPause(int attempt) {
-    // random, so that two workstations that met do not meet again at the same moment
-    const int ms = QRandomGenerator::global()->bounded(10, 40) * attempt;
-    QThread::msleep(ulong(ms));
+CausalReads::CausalReads(Db &db) : m_db(db) {
+    try {
+        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        m_on = true;
+    } catch (const DbError &) {
+        // a server without a cluster has no such setting, and needs none
+    }
+}
+
+CausalReads::~CausalReads() {
+    if (!m_on) return;
+    try {
+        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    } catch (...) {
+        // a lost connection takes the setting with it
+    }
 }
 
 void Db::rollback() noexcept {

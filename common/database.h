@@ -35,15 +35,45 @@ private:
     QString m_statement;
 };
 
-// The one rule for saves that meet a conflict: `attempt` runs again while it fails with an
-// error `retry` accepts (a conflict unless told otherwise), up to kConflictAttempts times in all,
-// each time after a short random pause that grows; the last error, or any other, goes to the
-// caller. `attempt` must leave nothing behind when it fails (its transaction rolled back).
-inline constexpr int kConflictAttempts = 8;
+// How long a save refused for a conflict is tried again, and the pauses between the attempts.
+// The clock, the pause and the random draw can be replaced, so that the rule is tested without
+// waiting (and without chance).
+struct ConflictRetry {
+    // No attempt starts later than this after the first one began: the conflicts of a burst of
+    // saves on several cluster nodes last a moment, a conflict that lasts longer goes to the
+    // operator.
+    qint64 limitMs = 15000;
+    // The pause after the first refusal; it doubles with each refusal up to maxPauseMs.
+    qint64 firstPauseMs = 5;
+    qint64 maxPauseMs = 320;
+    std::function<qint64()> now;                // milliseconds of a monotonic clock
+    std::function<void(qint64 ms)> sleep;       // waits that long
+    std::function<qint64(qint64 bound)> random; // a number in [0, bound)
+
+    // The clock, the pause and the random draw of the running program.
+    static ConflictRetry standard();
+    // The pause after the refused attempt `refused` (1, 2, ...): the doubled pause, capped, of
+    // which a random part is left out (between none and a half), so that workstations that
+    // met do not meet again at the same moment.
+    qint64 pause(int refused) const;
+};
+
+// The rule the program's saves follow (ConflictRetry::standard() unless a test replaced it).
+ConflictRetry conflictRetry();
+// For tests: replaces the rule for every later save (nullopt: the standard one again).
+void setConflictRetry(std::optional<ConflictRetry> rule);
+
+// The one rule for saves that meet a conflict: `attempt` runs again while it fails with an error
+// `retry` accepts (a conflict unless told otherwise), after the pauses of the rule, as long as
+// the next attempt would start within the rule's time limit. Then the last error goes to the
+// caller in Czech, with the server's text and its code; any other error at once. `attempt` must
+// leave nothing behind when it fails (its transaction rolled back).
+// Inside an attempt a nested retryOnConflict (a transaction script run by a save that is being
+// retried) runs its work once: only the outermost save repeats, with all it has to do again.
 void retryOnConflict(const std::function<void()> &attempt,
                      const std::function<bool(const DbError &)> &retry = &DbError::conflict);
-// The pause before attempt `attempt` + 1.
-void conflictPause(int attempt);
+void retryOnConflict(const std::function<void()> &attempt, const std::function<bool(const DbError &)> &retry,
+                     const ConflictRetry &rule);
 
 struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
@@ -108,6 +138,21 @@ private:
     QString m_name;
     bool m_inTransaction = false;
     std::optional<ConnectionSettings> m_settings; // what to connect to again, set by open()
+};
+
+// While it lives, reads on a cluster node wait until the node has applied every transaction
+// committed anywhere before them (a transaction started meanwhile waits at its start); on a
+// single server it does nothing.
+class CausalReads {
+public:
+    explicit CausalReads(Db &db);
+    ~CausalReads();
+    CausalReads(const CausalReads &) = delete;
+    CausalReads &operator=(const CausalReads &) = delete;
+
+private:
+    Db &m_db;
+    bool m_on = false;
 };
 
 // Appends every statement with its duration and error to the file named by PRIJEM_SQL_LOG.

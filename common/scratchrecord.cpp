@@ -3,9 +3,13 @@
 ScratchRecord::ScratchRecord(Db &db, const QString &table) : m_db(db), m_table(table) {}
 
 void ScratchRecord::create(const SqlText &create, const SqlText &insert) {
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_table);
-    m_db.exec(create);
-    if (!insert.isEmpty()) m_db.exec(insert);
+    // The copy of a shared row reads it under a shared lock: on a cluster a row another node
+    // changed at that moment aborts the copy (a conflict), which is simply made again.
+    retryOnConflict([&] {
+        m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_table);
+        m_db.exec(create);
+        if (!insert.isEmpty()) m_db.exec(insert);
+    });
     read();
 }
 

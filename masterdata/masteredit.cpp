@@ -22,9 +22,12 @@ void MasterEdit::checkLength(const QString &column, const QVariant &value) {
 
 void MasterEdit::updateCell(qint64 id, const QString &column, const QVariant &value) {
     checkLength(column, value);
-    m_db.exec(SqlText{QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + column +
-                          QStringLiteral(" = ") + sqlValue(value),
-                      QStringLiteral(" where id = ") + sqlNumber(id)});
+    // one statement: refused for a conflict (a cluster node changing the row at that moment) it
+    // was undone whole and runs again
+    const SqlText update{QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + column +
+                             QStringLiteral(" = ") + sqlValue(value),
+                         QStringLiteral(" where id = ") + sqlNumber(id)};
+    retryOnConflict([&] { m_db.exec(update); });
 }
 
 void MasterEdit::close() {
@@ -75,7 +78,7 @@ void AddressBook::startCorrect(qint64 id) {
 }
 
 void AddressBook::remove(qint64 id) {
-    m_db.exec(QStringLiteral("DELETE FROM adresar WHERE id = ") + sqlNumber(id));
+    retryOnConflict([&] { m_db.exec(QStringLiteral("DELETE FROM adresar WHERE id = ") + sqlNumber(id)); });
 }
 
 // The centres

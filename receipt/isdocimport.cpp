@@ -340,9 +340,14 @@ void IsdocImport::remember(const QString &ico, const QVector<ImportLine> &lines)
                       .arg(quoted(ico), quoted(key), quoted(m_stredisko), quoted(l.line.jkpov), now);
     }
     if (values.isEmpty()) return;
-    m_db.exec(QStringLiteral("INSERT INTO isdocmap (id, ICO, KOD, STREDISKO, JKPOV, KDY) VALUES ") +
-              values.join(QLatin1Char(',')) +
-              QStringLiteral(" ON DUPLICATE KEY UPDATE JKPOV = VALUES(JKPOV), KDY = VALUES(KDY)"));
+    // one statement, so refused for a conflict (another cluster node remembering the same code
+    // at the same moment) it was undone whole and runs again
+    const QString insert =
+        QStringLiteral("INSERT INTO isdocmap (id, ICO, KOD, STREDISKO, JKPOV, KDY) VALUES ") +
+        values.join(QLatin1Char(',')) +
+        QStringLiteral(" ON DUPLICATE KEY UPDATE JKPOV = VALUES(JKPOV), KDY = VALUES(KDY)");
+    retryOnConflict([&] { m_db.exec(insert); },
+                    [](const DbError &e) { return e.conflict() || e.duplicateKey(); });
 }
 
 void IsdocImport::fillHeader(ReceiptDocument &doc, const IsdocInvoice &invoice) {

@@ -520,43 +520,52 @@ std::optional<Refusal> ReceiptDocument::saveChecked(const QString &editMode, qin
 }
 
 void ReceiptDocument::saveNew(const QDate &datum, qint64 &documentNumber) {
-    qint64 number = 0;
-    for (int attempt = 1;; ++attempt) {
-        number = 0;
-        try {
-            const CentreNumberLock lock(m_db, m_stredisko);
-            if (attempt > 1) {
-                // after a clash on a cluster: read the numbers only once this server has applied
-                // what the others committed before, or the same number comes round again
-                const CausalReads causal(m_db);
-                number = nextNumber(datum);
-            } else {
-                number = nextNumber(datum);
-            }
-            m_header.writeBack(QStringList{QStringLiteral("UPDATE ") + headerTable() +
-                                               QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
-                                           QStringLiteral("UPDATE ") + linesTable() +
-                                               QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
-                               moveStatements());
-            break;
-        } catch (const DbError &e) {
-            // On a cluster the number lock holds on one server only: another server may have
-            // handed out the same number, and the later save is refused (a conflict at COMMIT,
-            // or the number taken). Saved again with the next free number; an attempt whose
-            // COMMIT did land despite the answer is found by its lines and not stored twice.
-            if (number == 0 || !(e.conflict() || e.duplicateKey()) || attempt >= kConflictAttempts) {
-                if (!e.connectionLost() || number == 0) throw;
-                recoverLostAnswer(e, number, documentNumber);
-                return;
-            }
-            if (const std::optional<qint64> landed = findLanded(number); landed && lineCount() > 0) {
-                documentNumber = *landed;
-                return;
-            }
-            conflictPause(attempt);
-        }
+    // On a cluster the number lock holds on one server only: another server may have handed out
+    // the same number, and the later save is refused (a conflict at COMMIT, or the number
+    // taken). The save runs again with the next free number, by the one retry rule; an attempt
+    // whose COMMIT did land despite the answer is found by its lines and not stored twice.
+    qint64 number = 0;    // the number of the current attempt (0: not given yet)
+    qint64 attempted = 0; // the number of the last attempt that was refused
+    std::optional<qint64> landed;
+    int attempt = 0;
+    try {
+        retryOnConflict(
+            [&] {
+                ++attempt;
+                if (attempted != 0 && lineCount() > 0) {
+                    landed = findLanded(attempted);
+                    if (landed) return;
+                }
+                number = 0;
+                const CentreNumberLock lock(m_db, m_stredisko);
+                if (attempt > 1) {
+                    // after a clash on a cluster: read the numbers only once this server has
+                    // applied what the others committed before, or the same number comes round
+                    // again
+                    const CausalReads causal(m_db);
+                    number = nextNumber(datum);
+                } else {
+                    number = nextNumber(datum);
+                }
+                try {
+                    m_header.writeBack(
+                        QStringList{QStringLiteral("UPDATE ") + headerTable() +
+                                        QStringLiteral(" SET cislodokla = ") + sqlNumber(number),
+                                    QStringLiteral("UPDATE ") + linesTable() +
+                                        QStringLiteral(" SET cislodokla = ") + sqlNumber(number)} +
+                        moveStatements());
+                } catch (const DbError &e) {
+                    if (e.conflict() || e.duplicateKey()) attempted = number;
+                    throw;
+                }
+            },
+            [](const DbError &e) { return e.conflict() || e.duplicateKey(); });
+    } catch (const DbError &e) {
+        if (!e.connectionLost() || number == 0) throw;
+        recoverLostAnswer(e, number, documentNumber);
+        return;
     }
-    documentNumber = number;
+    documentNumber = landed.value_or(number);
 }
 
 void ReceiptDocument::recoverLostAnswer(const DbError &e, qint64 number, qint64 &documentNumber) {
@@ -603,24 +612,6 @@ std::optional<qint64> ReceiptDocument::findLanded(qint64 attempted) {
                                 QStringLiteral(" and CIDODODAV <=> ") + sqlValue(header(col::CIDODODAV))});
     if (landed.isValid()) return landed.toLongLong();
     return std::nullopt;
-}
-
-CausalReads::CausalReads(Db &db) : m_db(db) {
-    try {
-        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-        m_on = true;
-    } catch (const DbError &) {
-        // a server without a cluster has no such setting, and needs none
-    }
-}
-
-CausalReads::~CausalReads() {
-    if (!m_on) return;
-    try {
-        m_db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
-    } catch (...) {
-        // a lost connection takes the setting with it
-    }
 }
 
 CentreNumberLock::CentreNumberLock(Db &db, const QString &stredisko)

@@ -175,20 +175,6 @@ private:
 
 // Workstations of one centre take receipt numbers one after another: the number is read and the
 // rows inserted while this server lock of the centre is held (30 s at most, then an error).
-// While it lives, reads on a cluster node wait until the node has applied every transaction
-// committed anywhere before them; on a single server it does nothing.
-class CausalReads {
-public:
-    explicit CausalReads(Db &db);
-    ~CausalReads();
-    CausalReads(const CausalReads &) = delete;
-    CausalReads &operator=(const CausalReads &) = delete;
-
-private:
-    Db &m_db;
-    bool m_on = false;
-};
-
 class CentreNumberLock {
 public:
     CentreNumberLock(Db &db, const QString &stredisko);

@@ -17,6 +17,9 @@ struct ReportStep {
     SqlText statement; // empty: the progress bar only moves
     int progress = 0;  // the side lane reports none
     Lane lane = Lane::Main;
+    // A statement of the main lane that changes a shared table: refused for a conflict (a
+    // cluster node's certification failure) it was undone whole, and runs again.
+    bool retried = false;
 };
 
 // Runs the steps in their order and reads the result (progress 100 after it). A step the server

@@ -47,10 +47,11 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
     s << Step{
         SqlText{QStringLiteral("CREATE TABLE ") + t2 + QStringLiteral(" select * from sklinv LIMIT 0,0;")},
         33};
-    s << Step{SqlText{QStringLiteral("UPDATE sklinv SET skupina=\"\"")}, 36};
+    // the counts are shared: two workstations comparing at once on two cluster nodes meet here
+    s << Step{SqlText{QStringLiteral("UPDATE sklinv SET skupina=\"\"")}, 36, Step::Lane::Main, true};
     s << Step{SqlText{QStringLiteral("UPDATE sklinv i, seznam s "), QStringLiteral("SET i.skupina=s.skupina"),
                       QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
-              40};
+              40, Step::Lane::Main, true};
     // The counts of the centre as they are now, each row numbered: the comparison is computed
     // from them, and archiving clears exactly these (the terminal import may add more meanwhile).
     s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3 +
@@ -140,6 +141,10 @@ int StockTaking::archive(const Params &p) {
     const QString t1 = table(1), t3 = table(3);
     const QString centre = quoted(p.centre);
     int later = 0;
+    // The comparison may have been computed on another connection, which a load balancer can
+    // have sent to another node of a cluster: the archive reads it once this node has applied
+    // it, or it would archive less than it clears.
+    const CausalReads causal(m_db);
     retryOnConflict([&] {
         try {
             later = 0;

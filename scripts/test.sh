@@ -6,9 +6,10 @@
 #   2. build-test: RelWithDebInfo, the optimised build; the whole suite;
 #   3. build-test-sanitize: Debug with -DPRIJEM_SANITIZE=ON (AddressSanitizer with leak
 #      detection, UndefinedBehaviorSanitizer); the whole suite again on the same server.
-#   4. a cluster of three MariaDB Galera servers (scripts/galera.sh): the tests of saving and
-#      numbering of the optimised build, with the workstations of the multi-workstation tests
-#      on different nodes. With --galera first: the whole optimised suite on the cluster.
+#   4. a cluster of three MariaDB Galera servers (scripts/galera.sh): the tests of saving,
+#      numbering and the reports' two connections of the optimised build, with the
+#      workstations of the multi-workstation tests on different nodes. With --galera first: the
+#      whole optimised suite on the cluster.
 #   5. build-test-tsan: the suites whose code runs on threads of its own, with ThreadSanitizer.
 # Every suite runs even when an earlier one fails; the script fails when any does.
 # Other arguments go to the ctest runs (e.g. -R tst_editor). Ends with the time of each stage.
@@ -88,7 +89,7 @@ stage_done "release tests"
 ports=$("$root/scripts/galera.sh" start "$cluster")
 stage_done "cluster start"
 read -r node1 _ <<<"$ports"
-cluster_args=(-R 'tst_receiptdoc|tst_database|tst_itemcard|tst_masteredit|tst_stockreport')
+cluster_args=(-R 'tst_receiptdoc|tst_database|tst_itemcard|tst_masteredit|tst_stockreport|tst_clustersaves')
 [ "$galera_all" = 1 ] && cluster_args=()
 PRIJEM_TEST_PORT=$node1 PRIJEM_TEST_PORTS=$ports PRIJEM_TEST_DATA=$cluster/node1 \
     PRIJEM_TEST_CLUSTER="$root/scripts/galera.sh $cluster" suite "$release" "${cluster_args[@]}" "$@"

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace testdb {
 ConnectionSettings settings() {
@@ -71,6 +72,27 @@ void insertLine(Db &db, qint64 cislo, const QString &jkpov, double mnoz, double 
 void insertCentre(Db &db, const QString &code) {
     db.exec(QStringLiteral("INSERT INTO strediska (id, STREDISKO, FIRMA) VALUES (0, %1, 'Firma')")
                 .arg(quoted(code)));
+}
+
+PausedRetry::PausedRetry(qint64 drawn) : m_drawn(drawn) {
+    setConflictRetry(rule());
+}
+
+PausedRetry::~PausedRetry() {
+    setConflictRetry(std::nullopt);
+}
+
+ConflictRetry PausedRetry::rule() const {
+    ConflictRetry r;
+    r.now = [now = m_now] { return *now; };
+    r.sleep = [now = m_now, pauses = m_pauses](qint64 ms) {
+        pauses->append(ms);
+        *now += ms;
+    };
+    r.random = [drawn = m_drawn](qint64 bound) {
+        return std::clamp<qint64>(drawn, 0, std::max<qint64>(bound - 1, 0));
+    };
+    return r;
 }
 
 QString makeProgramFolder(QTemporaryDir &dir, const QStringList &given, bool withIni) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace testdb {
@@ -31,6 +32,27 @@ void insertReceipt(Db &db, const Receipt &r);
 void insertLine(Db &db, qint64 cislo, const QString &jkpov, double mnoz, double nc,
                 const QString &stredisko = QStringLiteral("777"));
 void insertCentre(Db &db, const QString &code);
+
+// The retry rule of saves on a clock of its own that only the pauses move: the rule's
+// decisions without real waiting, the same every run. `drawn` is what each random draw gives
+// (clamped below its bound). While the object lives, every save of the process follows it.
+class PausedRetry {
+public:
+    explicit PausedRetry(qint64 drawn = 0);
+    ~PausedRetry();
+    PausedRetry(const PausedRetry &) = delete;
+    PausedRetry &operator=(const PausedRetry &) = delete;
+    ConflictRetry rule() const;
+    qint64 now() const { return *m_now; }
+    // moves the clock, as if an attempt had taken that long
+    void advance(qint64 ms) { *m_now += ms; }
+    const QList<qint64> &pauses() const { return *m_pauses; }
+
+private:
+    std::shared_ptr<qint64> m_now = std::make_shared<qint64>(0);
+    std::shared_ptr<QList<qint64>> m_pauses = std::make_shared<QList<qint64>>();
+    qint64 m_drawn;
+};
 
 // One catalogue row; the defaults make an active piece item of centre 777.
 struct Item {

@@ -255,15 +255,18 @@ private slots:
 
     // A script that is one transaction runs again after a conflict (a deadlock, or a cluster's
     // certification failure): invisibly while the conflict goes away, with the server's text
-    // when it does not. A script that is not one transaction is never run twice.
+    // when it lasts beyond the time limit. A script that is not one transaction is never run
+    // twice. The rule's clock moves with its pauses only: no waiting, the same count every run
+    // (52 attempts fit in 15 s of pauses 5, 10, ... 320 ms).
     void scriptConflicts_data() {
         QTest::addColumn<bool>("transaction");
         QTest::addColumn<int>("refusals");
         QTest::addColumn<int>("rows");     // prijem rows afterwards
         QTest::addColumn<int>("attempts"); // refusals met
         QTest::newRow("one conflict") << true << 1 << 1 << 1;
-        QTest::newRow("five conflicts") << true << kConflictAttempts - 1 << 1 << kConflictAttempts - 1;
-        QTest::newRow("conflicts without end") << true << 100 << 0 << kConflictAttempts;
+        QTest::newRow("twenty conflicts") << true << 20 << 1 << 20;
+        QTest::newRow("conflicts for as long as the limit") << true << 51 << 1 << 51;
+        QTest::newRow("conflicts without end") << true << 100 << 0 << 52;
         QTest::newRow("not a transaction") << false << 1 << 0 << 1;
     }
     void scriptConflicts() {
@@ -271,6 +274,7 @@ private slots:
         QFETCH(int, refusals);
         QFETCH(int, rows);
         QFETCH(int, attempts);
+        const testdb::PausedRetry paused;
         db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
         db.exec(QStringLiteral("CREATE TABLE test_refusals (n INT) ENGINE=MyISAM")); // no rollback resets it
         db.exec(QStringLiteral("INSERT INTO test_refusals VALUES (%1)").arg(refusals));
@@ -294,22 +298,27 @@ private slots:
         } catch (const DbError &e) {
             refused = true;
             QVERIFY(e.conflict());
-            QVERIFY2(e.text().startsWith(QStringLiteral("Deadlock found")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("Sdělení serveru: Deadlock found")) ||
+                         (!transaction && e.text().startsWith(QStringLiteral("Deadlock found"))),
+                     qPrintable(e.text()));
         }
         QCOMPARE(refused, rows == 0);
         QVERIFY(!db.inTransaction());
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), rows);
         QCOMPARE(refusals - db.scalar(QStringLiteral("select n from test_refusals")).toInt(), attempts);
+        QVERIFY(paused.now() <= 15000);
     }
 
     // The rule itself: other errors are not repeated, and a chosen error may be.
     void retryRule() {
+        const testdb::PausedRetry paused;
         int calls = 0;
         QVERIFY_THROWS_EXCEPTION(DbError, retryOnConflict([&] {
                                      ++calls;
                                      throw DbError(QStringLiteral("Table 'x' doesn't exist"), 1146);
                                  }));
         QCOMPARE(calls, 1);
+        QVERIFY(paused.pauses().isEmpty());
         calls = 0;
         retryOnConflict(
             [&] {
@@ -317,6 +326,115 @@ private slots:
             },
             [](const DbError &e) { return e.duplicateKey(); });
         QCOMPARE(calls, 3);
+    }
+
+    // The pauses double from 5 ms up to 320 ms; a random part of each, at most a half, is left
+    // out. Drawn here: nothing left out, and the most.
+    void retryPauses_data() {
+        QTest::addColumn<qint64>("drawn");
+        QTest::addColumn<QList<qint64>>("pauses");
+        QTest::newRow("whole pauses") << qint64(0) << QList<qint64>{5, 10, 20, 40, 80, 160, 320, 320, 320};
+        QTest::newRow("halved pauses") << qint64(1000) << QList<qint64>{3, 5, 10, 20, 40, 80, 160, 160, 160};
+    }
+    void retryPauses() {
+        QFETCH(qint64, drawn);
+        QFETCH(QList<qint64>, pauses);
+        const testdb::PausedRetry paused(drawn);
+        const ConflictRetry rule = paused.rule();
+        QList<qint64> got;
+        for (int refused = 1; refused <= pauses.size(); ++refused)
+            got << rule.pause(refused);
+        QCOMPARE(got, pauses);
+        QCOMPARE(rule.pause(1000), pauses.last()); // no overflow however long it lasts
+        // the random part is drawn below half the pause, plus one
+        QList<qint64> bounds;
+        ConflictRetry watched = rule;
+        watched.random = [&](qint64 bound) {
+            bounds << bound;
+            return qint64(0);
+        };
+        watched.pause(1);
+        watched.pause(7);
+        QCOMPARE(bounds, (QList<qint64>{3, 161}));
+        // the program's own rule: pauses within the same bounds, whatever is drawn
+        const ConflictRetry standard = ConflictRetry::standard();
+        QCOMPARE(standard.limitMs, qint64(15000));
+        for (int i = 0; i < 200; ++i) {
+            const qint64 p = standard.pause(1 + i % 9);
+            const qint64 ceiling = std::min<qint64>(qint64(5) << (i % 9), 320);
+            QVERIFY2(p >= ceiling - ceiling / 2 && p <= ceiling, qPrintable(QString::number(p)));
+        }
+    }
+
+    // How long a conflict may last: attempts go on while the next would start within 15 s of
+    // the first; the time the attempts themselves take counts. The refusal is Czech, carries
+    // the server's text and its code, and says how long and how many times.
+    void retryLastsAsLongAsTheLimit_data() {
+        QTest::addColumn<qint64>("attemptMs");  // how long each attempt takes
+        QTest::addColumn<qint64>("conflictMs"); // how long the conflict lasts (-1: for ever)
+        QTest::addColumn<int>("calls");         // attempts made
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("a short burst") << qint64(0) << qint64(100) << 6 << true;       // 5+10+20+40+80
+        QTest::newRow("fourteen seconds") << qint64(0) << qint64(14000) << 50 << true; // 315+44*320
+        QTest::newRow("without end") << qint64(0) << qint64(-1) << 52 << false;
+        QTest::newRow("slow attempts") << qint64(1000) << qint64(-1) << 13 << false; // 12 s + 315 + 6*320
+        QTest::newRow("slow attempts, the conflict goes") << qint64(1000) << qint64(9000) << 9 << true;
+    }
+    void retryLastsAsLongAsTheLimit() {
+        QFETCH(qint64, attemptMs);
+        QFETCH(qint64, conflictMs);
+        QFETCH(int, calls);
+        QFETCH(bool, saved);
+        testdb::PausedRetry paused;
+        int made = 0;
+        const qint64 started = paused.now();
+        auto attempt = [&] {
+            ++made;
+            paused.advance(attemptMs);
+            if (conflictMs < 0 || paused.now() - started <= conflictMs)
+                throw DbError(
+                    QStringLiteral("Deadlock found when trying to get lock; try restarting transaction"),
+                    1213, QStringLiteral("COMMIT"));
+        };
+        try {
+            retryOnConflict(attempt);
+            QVERIFY(saved);
+        } catch (const DbError &e) {
+            QVERIFY(!saved);
+            QCOMPARE(e.code(), 1213);
+            QCOMPARE(e.statement(), QStringLiteral("COMMIT"));
+            QVERIFY2(e.text().startsWith(QStringLiteral("Databáze odmítala uložení ")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("(%1 pokusů)").arg(calls)), qPrintable(e.text()));
+            QVERIFY2(
+                e.text().endsWith(QStringLiteral(
+                    "Sdělení serveru: Deadlock found when trying to get lock; try restarting transaction")),
+                qPrintable(e.text()));
+        }
+        QCOMPARE(made, calls);
+        QVERIFY(paused.now() - started <= 15000 + attemptMs);
+    }
+
+    // A transaction script run inside a save that is being retried runs once: the save repeats
+    // with all it has to do, and the pauses are not piled up.
+    void retryInsideARetryRunsOnce() {
+        const testdb::PausedRetry paused;
+        int outer = 0, inner = 0;
+        retryOnConflict([&] {
+            ++outer;
+            retryOnConflict([&] {
+                ++inner;
+                if (outer < 3) throw DbError(QStringLiteral("Deadlock found"), 1213);
+            });
+        });
+        QCOMPARE(outer, 3);
+        QCOMPARE(inner, 3);
+        QCOMPARE(paused.pauses(), (QList<qint64>{5, 10}));
+        // and outside any attempt the rule applies again
+        int alone = 0;
+        retryOnConflict([&] {
+            if (++alone < 2) throw DbError(QStringLiteral("Deadlock found"), 1213);
+        });
+        QCOMPARE(alone, 2);
     }
 
     void sessionIgnoresServerGlobalMode() {

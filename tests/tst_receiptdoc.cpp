@@ -534,7 +534,9 @@ private slots:
     // A save refused for a conflict, as a cluster of servers refuses one: the number taken by
     // another server (1062), a certification failure at COMMIT (1213), or a COMMIT that landed
     // though its answer said conflict. Saved again with the next free number, without an error
-    // and without a second copy; a conflict that never ends comes to the operator with its text.
+    // and without a second copy, for as long as the conflict lasts within the time limit; a
+    // conflict that outlasts it comes to the operator in Czech with the server's text. The
+    // retry rule's clock moves with its pauses only (52 attempts fit in the limit).
     void conflictsAreSavedAgain_data() {
         QTest::addColumn<QString>("fault"); // trigger: a refusal by a trigger; answer: a lying COMMIT
         QTest::addColumn<QString>("table");
@@ -546,7 +548,9 @@ private slots:
         QTest::newRow("certification failure") << "trigger"
                                                << "prirad" << 1213 << 1 << 2157770002LL;
         QTest::newRow("certification failures, more than once") << "trigger"
-                                                                << "prirad" << 1213 << 8 << 2157770002LL;
+                                                                << "prirad" << 1213 << 30 << 2157770002LL;
+        QTest::newRow("number taken until the limit nearly ends") << "trigger"
+                                                                  << "prijem" << 1062 << 51 << 2157770002LL;
         QTest::newRow("COMMIT landed, answer conflict") << "answer"
                                                         << "" << 1213 << 1 << 2157770002LL;
         QTest::newRow("number taken every time") << "trigger"
@@ -558,6 +562,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, times);
         QFETCH(qint64, expected);
+        const testdb::PausedRetry paused;
         testdb::insertReceipt(db, {2157770001, QStringLiteral("777"), QDate(2015, 1, 2)}); // taken before
         // refusals counted in a table that no rollback resets
         db.exec(QStringLiteral("DROP TABLE IF EXISTS test_refusals"));
@@ -611,7 +616,12 @@ private slots:
                 QFAIL("a save refused every time must not report success");
             } catch (const DbError &e) {
                 QVERIFY(e.duplicateKey());
-                QVERIFY2(e.text().contains(QStringLiteral("Duplicate entry")), qPrintable(e.text()));
+                QVERIFY2(e.text().startsWith(QStringLiteral("Databáze odmítala uložení ")),
+                         qPrintable(e.text()));
+                QVERIFY2(e.text().contains(QStringLiteral("(52 pokusů)")), qPrintable(e.text()));
+                QVERIFY2(e.text().contains(QStringLiteral("Sdělení serveru: Duplicate entry")),
+                         qPrintable(e.text()));
+                QCOMPARE(db.scalar(QStringLiteral("select n from test_refusals")).toInt(), 1000 - 52);
             }
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(),
                      1); // nothing half-saved

@@ -8,11 +8,25 @@
 #include "reports/receipts.h"
 #include "reports/stock.h"
 #include "reports/stocktaking.h"
+#include "roundrobin.h"
 #include "testdb.h"
 
 #include <QtTest>
 
 using testdb::Item;
+
+namespace {
+// Reads of a cluster node wait until it has applied what the others committed.
+struct CausalReadsForTest {
+    explicit CausalReadsForTest(Db &db) {
+        try {
+            db.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        } catch (const DbError &) {
+            // a server without a cluster has nothing to wait for
+        }
+    }
+};
+} // namespace
 using Type = StockReport::Type;
 
 namespace {
@@ -264,6 +278,71 @@ private slots:
                                           SqlText{QStringLiteral("SELECT 1")}, {}));
         QVERIFY(clock.elapsed() >= 450); // the side lane ran to its end first
         QVERIFY(!db.inTransaction());
+    }
+
+    // Through a balancer that sends each new connection to the next server (no sticky
+    // connections), the report's two connections reach two nodes of a cluster, where the
+    // holding tables the lanes hand each other (MyISAM) hold nothing of the other node's rows:
+    // the report has the same rows as on one server. The side lane runs only when its
+    // connection reaches the main lane's server; otherwise the main lane runs its statements.
+    void reportThroughABalancer_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("groupTotals");
+        QTest::newRow("Obrat skladu") << int(Type::Turnover) << false;
+        QTest::newRow("Inventura, součty skupin") << int(Type::Inventory) << true;
+        QTest::newRow("Seznam karet") << int(Type::Cards) << false;
+    }
+    void reportThroughABalancer() {
+        QFETCH(int, type);
+        QFETCH(bool, groupTotals);
+        for (int i = 0; i < 4; ++i) {
+            const QString jkpov = QStringLiteral("B%1").arg(i);
+            testdb::insertItem(db, Item{.jkpov = jkpov, .nazev = QStringLiteral("Zboží %1").arg(i)});
+            receipt(QDate(2026, 1, 10), jkpov, 10 + i, 10);
+            tillSale(QDateTime(QDate(2026, 2, 1), QTime(10, 0)), jkpov, 1 + i, 10);
+            delivery(QDate(2026, 2, 2), jkpov, 2, 10, 0.5);
+            receipt(QDate(2026, 3, 5), jkpov, 5, 12);
+            tillSale(QDateTime(QDate(2026, 3, 6), QTime(9, 0)), jkpov, 4, 11);
+        }
+        tillSale(QDateTime(QDate(2026, 3, 7), QTime(9, 0)), QStringLiteral("B9"), 2, 3); // sold only
+        db.exec(QStringLiteral("update seznam set SKUPINA = IF(JKPOV < 'B2', 'A', 'B')"));
+        // every server has applied the rows before the report reads them there
+        for (int port : testdb::serverPorts()) {
+            ConnectionSettings at = testdb::settings();
+            at.port = port;
+            Db node(QStringLiteral("uzel%1").arg(port));
+            node.open(at);
+            const CausalReadsForTest causal(node);
+            QCOMPARE(node.scalar(QStringLiteral("select count(*) from uctenkynakl")).toInt(), 9);
+        }
+        StockReport::Params p = params(Type(type));
+        p.groupTotals = groupTotals;
+        auto text = [](const RowSet &rs) {
+            QStringList out{rs.fields.join(QLatin1Char(';'))};
+            for (const auto &row : rs.rows) {
+                QStringList values;
+                for (const QVariant &v : row)
+                    values << v.toString();
+                out << values.join(QLatin1Char(';'));
+            }
+            return out;
+        };
+        const QStringList one = text(StockReport(db, QStringLiteral("41")).run(p));
+        QCOMPARE(one.size(), type == int(Type::Cards) ? 1 + 4 : 1 + 5);
+        RoundRobinProxy balancer(testdb::serverPorts());
+        QVERIFY(balancer.port() > 0);
+        {
+            ConnectionSettings through = testdb::settings();
+            through.port = balancer.port();
+            Db db2(QStringLiteral("pres-balancer"));
+            db2.open(through);
+            StockReport report(db2, QStringLiteral("42"));
+            QCOMPARE(text(report.run(p)), one);
+            report.drop();
+        }
+        const QList<int> routed = balancer.routed();
+        QCOMPARE(routed.size(), type == int(Type::Cards) ? 3 : 2); // the report's and each side lane's
+        if (testdb::serverPorts().size() > 1) QVERIFY(routed[0] != routed[1]);
     }
 
     // Two active rows of one item at one centre: the card list stops with the server's text.
