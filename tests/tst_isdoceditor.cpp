@@ -221,7 +221,8 @@ private slots:
         const auto lost = expectError(QStringLiteral("Spojení s databází bylo přerušeno"));
         const auto unmatched = testgui::whenDialog(QStringLiteral("TFnesparovane"), [&](QDialog *d) {
             auto &n = *static_cast<TFnesparovane *>(d);
-            // F3, the item VODA03 taken in the picker; `fail`: its check loses the connection
+            // the item VODA03 taken in the picker, opened by the button (`fail`: the item's check
+            // then loses the connection) or by F3
             auto pickWater = [&](bool fail) {
                 const auto picked = testgui::whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
                     auto *grid = testgui::child<QTableView>(picker.get(), QStringLiteral("DBGrid1"));
@@ -230,7 +231,10 @@ private slots:
                     armed = fail;
                     QTest::keyClick(grid, Qt::Key_Return);
                 });
-                QTest::keyClick(n.DBGrid1, Qt::Key_F3);
+                if (fail)
+                    QTest::mouseClick(n.ButtonVybrat, Qt::LeftButton);
+                else
+                    QTest::keyClick(n.DBGrid1, Qt::Key_F3);
             };
             pickWater(true);
             QCOMPARE(faults, 1);
