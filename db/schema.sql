@@ -275,6 +275,7 @@ CREATE TABLE IF NOT EXISTS stav_zmeny (
   id        BIGINT NOT NULL AUTO_INCREMENT,
   STREDISKO VARCHAR(40) NULL,
   JKPOV     VARCHAR(60) NULL,
+  ZDROJ     CHAR(1) NOT NULL DEFAULT '',
   PRIJATO   DECIMAL(24,6) NOT NULL DEFAULT 0,
   DODANO    DECIMAL(24,6) NOT NULL DEFAULT 0,
   PRODANO   DECIMAL(24,6) NOT NULL DEFAULT 0,
@@ -325,8 +326,8 @@ DELIMITER //
 CREATE TRIGGER stav_prirad_ins AFTER INSERT ON prirad FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
-    VALUES (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0),
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+    VALUES ('P', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0),
             COALESCE(CAST(NEW.ZUSTATEK AS DECIMAL(24,6)), 0),
             COALESCE(CAST(ROUND(NEW.ZUSTATEK * NEW.NC, 2) AS DECIMAL(22,2)), 0));
   ELSE
@@ -337,8 +338,8 @@ END //
 CREATE TRIGGER stav_prirad_del AFTER DELETE ON prirad FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0),
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+    VALUES ('P', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0),
             -COALESCE(CAST(OLD.ZUSTATEK AS DECIMAL(24,6)), 0),
             -COALESCE(CAST(ROUND(OLD.ZUSTATEK * OLD.NC, 2) AS DECIMAL(22,2)), 0));
   ELSE
@@ -354,11 +355,11 @@ BEGIN
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   ELSEIF NOT (NEW.STREDISKO <=> OLD.STREDISKO AND NEW.JKPOV <=> OLD.JKPOV) THEN
     -- the line moved to another item: out of the old one, into the new one
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0),
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+    VALUES ('P', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0),
             -COALESCE(CAST(OLD.ZUSTATEK AS DECIMAL(24,6)), 0),
             -COALESCE(CAST(ROUND(OLD.ZUSTATEK * OLD.NC, 2) AS DECIMAL(22,2)), 0)),
-           (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0),
+           ('P', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0),
             COALESCE(CAST(NEW.ZUSTATEK AS DECIMAL(24,6)), 0),
             COALESCE(CAST(ROUND(NEW.ZUSTATEK * NEW.NC, 2) AS DECIMAL(22,2)), 0));
   ELSE
@@ -367,8 +368,8 @@ BEGIN
     SET h = COALESCE(CAST(ROUND(NEW.ZUSTATEK * NEW.NC, 2) AS DECIMAL(22,2)), 0)
           - COALESCE(CAST(ROUND(OLD.ZUSTATEK * OLD.NC, 2) AS DECIMAL(22,2)), 0);
     IF p <> 0 OR z <> 0 OR h <> 0 THEN
-      INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
-      VALUES (NEW.STREDISKO, NEW.JKPOV, p, z, h);
+      INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+      VALUES ('P', NEW.STREDISKO, NEW.JKPOV, p, z, h);
     END IF;
   END IF;
 END //
@@ -377,8 +378,8 @@ END //
 CREATE TRIGGER stav_dlrad_ins AFTER INSERT ON dlrad FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, DODANO)
-    VALUES (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, DODANO)
+    VALUES ('D', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
   ELSE
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   END IF;
@@ -387,8 +388,8 @@ END //
 CREATE TRIGGER stav_dlrad_del AFTER DELETE ON dlrad FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, DODANO)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, DODANO)
+    VALUES ('D', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
   ELSE
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   END IF;
@@ -399,12 +400,12 @@ BEGIN
   IF @seznam_stav_hromadne IS NOT NULL THEN
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   ELSEIF NOT (NEW.STREDISKO <=> OLD.STREDISKO AND NEW.JKPOV <=> OLD.JKPOV) THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, DODANO)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0)),
-           (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, DODANO)
+    VALUES ('D', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0)),
+           ('D', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
   ELSEIF NOT (CAST(NEW.MNOZ AS DECIMAL(24,6)) <=> CAST(OLD.MNOZ AS DECIMAL(24,6))) THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, DODANO)
-    VALUES (NEW.STREDISKO, NEW.JKPOV,
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, DODANO)
+    VALUES ('D', NEW.STREDISKO, NEW.JKPOV,
             COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0) - COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
   END IF;
 END //
@@ -413,8 +414,8 @@ END //
 CREATE TRIGGER stav_uctenkynakl_ins AFTER INSERT ON uctenkynakl FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRODANO)
-    VALUES (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRODANO)
+    VALUES ('U', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
   ELSE
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   END IF;
@@ -423,8 +424,8 @@ END //
 CREATE TRIGGER stav_uctenkynakl_del AFTER DELETE ON uctenkynakl FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRODANO)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRODANO)
+    VALUES ('U', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
   ELSE
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   END IF;
@@ -435,12 +436,12 @@ BEGIN
   IF @seznam_stav_hromadne IS NOT NULL THEN
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   ELSEIF NOT (NEW.STREDISKO <=> OLD.STREDISKO AND NEW.JKPOV <=> OLD.JKPOV) THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRODANO)
-    VALUES (OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0)),
-           (NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRODANO)
+    VALUES ('U', OLD.STREDISKO, OLD.JKPOV, -COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0)),
+           ('U', NEW.STREDISKO, NEW.JKPOV, COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0));
   ELSEIF NOT (CAST(NEW.MNOZ AS DECIMAL(24,6)) <=> CAST(OLD.MNOZ AS DECIMAL(24,6))) THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV, PRODANO)
-    VALUES (NEW.STREDISKO, NEW.JKPOV,
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRODANO)
+    VALUES ('U', NEW.STREDISKO, NEW.JKPOV,
             COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0) - COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0));
   END IF;
 END //
@@ -450,7 +451,7 @@ END //
 CREATE TRIGGER stav_seznam_ins AFTER INSERT ON seznam FOR EACH ROW
 BEGIN
   IF @seznam_stav_hromadne IS NULL THEN
-    INSERT INTO stav_zmeny (STREDISKO, JKPOV) VALUES (NEW.STREDISKO, NEW.JKPOV);
+    INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV) VALUES ('S', NEW.STREDISKO, NEW.JKPOV);
   ELSE
     UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
   END IF;
@@ -460,7 +461,7 @@ CREATE TRIGGER stav_seznam_upd AFTER UPDATE ON seznam FOR EACH ROW
 BEGIN
   IF NOT (NEW.STREDISKO <=> OLD.STREDISKO AND NEW.JKPOV <=> OLD.JKPOV) THEN
     IF @seznam_stav_hromadne IS NULL THEN
-      INSERT INTO stav_zmeny (STREDISKO, JKPOV) VALUES (NEW.STREDISKO, NEW.JKPOV);
+      INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV) VALUES ('S', NEW.STREDISKO, NEW.JKPOV);
     ELSE
       UPDATE stav_stav SET sestaveno = 0 WHERE id = 1 AND sestaveno <> 0;
     END IF;
@@ -468,36 +469,63 @@ BEGIN
 END //
 
 -- The totals per centre and item computed from the lines themselves, into the temporary
--- table stav_plne; every line counted as the triggers count it.
-CREATE PROCEDURE seznam_stav_spocti()
+-- table stav_plne; every line counted as the triggers count it. With `log` set, also the ids
+-- of the log rows that the sums already hold, into stav_videne: each source is read in one
+-- statement together with its log rows, so both come from one moment (read committed: no
+-- line is locked, the tills go on writing).
+CREATE PROCEDURE seznam_stav_spocti(IN log TINYINT)
 BEGIN
-  DROP TEMPORARY TABLE IF EXISTS stav_plne;
-  CREATE TEMPORARY TABLE stav_plne (
-    STREDISKO VARCHAR(40) NOT NULL,
-    JKPOV     VARCHAR(60) NOT NULL,
+  DROP TEMPORARY TABLE IF EXISTS stav_cteni, stav_plne, stav_videne;
+  CREATE TEMPORARY TABLE stav_cteni (
+    id        BIGINT NULL,
+    STREDISKO VARCHAR(40) NULL,
+    JKPOV     VARCHAR(60) NULL,
     PRIJATO   DECIMAL(24,6) NOT NULL DEFAULT 0,
     DODANO    DECIMAL(24,6) NOT NULL DEFAULT 0,
     PRODANO   DECIMAL(24,6) NOT NULL DEFAULT 0,
     ZUSTATEK  DECIMAL(24,6) NOT NULL DEFAULT 0,
-    HODNOTA   DECIMAL(22,2) NOT NULL DEFAULT 0,
-    PRIMARY KEY (STREDISKO, JKPOV)
+    HODNOTA   DECIMAL(22,2) NOT NULL DEFAULT 0
   ) ENGINE=MEMORY DEFAULT CHARSET=cp1250;
-  INSERT INTO stav_plne (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
-    SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0)),
-           SUM(COALESCE(CAST(ZUSTATEK AS DECIMAL(24,6)), 0)),
-           SUM(COALESCE(CAST(ROUND(ZUSTATEK * NC, 2) AS DECIMAL(22,2)), 0))
-      FROM prirad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-     GROUP BY STREDISKO, JKPOV;
-  INSERT INTO stav_plne (STREDISKO, JKPOV, DODANO)
-    SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0)) AS m
-      FROM dlrad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-     GROUP BY STREDISKO, JKPOV
-  ON DUPLICATE KEY UPDATE DODANO = VALUES(DODANO);
-  INSERT INTO stav_plne (STREDISKO, JKPOV, PRODANO)
-    SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0)) AS m
-      FROM uctenkynakl WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-     GROUP BY STREDISKO, JKPOV
-  ON DUPLICATE KEY UPDATE PRODANO = VALUES(PRODANO);
+  IF log THEN
+    INSERT INTO stav_cteni (id, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+      SELECT NULL, STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0)),
+             SUM(COALESCE(CAST(ZUSTATEK AS DECIMAL(24,6)), 0)),
+             SUM(COALESCE(CAST(ROUND(ZUSTATEK * NC, 2) AS DECIMAL(22,2)), 0))
+        FROM prirad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV
+      UNION ALL
+      SELECT id, NULL, NULL, 0, 0, 0 FROM stav_zmeny WHERE ZDROJ <> 'D' AND ZDROJ <> 'U';
+    INSERT INTO stav_cteni (id, STREDISKO, JKPOV, DODANO)
+      SELECT NULL, STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
+        FROM dlrad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV
+      UNION ALL
+      SELECT id, NULL, NULL, 0 FROM stav_zmeny WHERE ZDROJ = 'D';
+    INSERT INTO stav_cteni (id, STREDISKO, JKPOV, PRODANO)
+      SELECT NULL, STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
+        FROM uctenkynakl WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV
+      UNION ALL
+      SELECT id, NULL, NULL, 0 FROM stav_zmeny WHERE ZDROJ = 'U';
+  ELSE
+    INSERT INTO stav_cteni (STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+      SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0)),
+             SUM(COALESCE(CAST(ZUSTATEK AS DECIMAL(24,6)), 0)),
+             SUM(COALESCE(CAST(ROUND(ZUSTATEK * NC, 2) AS DECIMAL(22,2)), 0))
+        FROM prirad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV;
+    INSERT INTO stav_cteni (STREDISKO, JKPOV, DODANO)
+      SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
+        FROM dlrad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV;
+    INSERT INTO stav_cteni (STREDISKO, JKPOV, PRODANO)
+      SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
+        FROM uctenkynakl WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL GROUP BY STREDISKO, JKPOV;
+  END IF;
+  CREATE TEMPORARY TABLE stav_plne (PRIMARY KEY (STREDISKO, JKPOV)) ENGINE=MEMORY
+    SELECT STREDISKO, JKPOV, SUM(PRIJATO) AS PRIJATO, SUM(DODANO) AS DODANO, SUM(PRODANO) AS PRODANO,
+           SUM(ZUSTATEK) AS ZUSTATEK, SUM(HODNOTA) AS HODNOTA
+      FROM stav_cteni WHERE id IS NULL GROUP BY STREDISKO, JKPOV;
+  IF log THEN
+    CREATE TEMPORARY TABLE stav_videne (PRIMARY KEY (id)) ENGINE=MEMORY
+      SELECT id FROM stav_cteni WHERE id IS NOT NULL;
+  END IF;
+  DROP TEMPORARY TABLE stav_cteni;
 END //
 
 -- After a change the triggers did not see (TRUNCATE of a line table, a restore): the next
@@ -507,7 +535,7 @@ BEGIN
   UPDATE stav_stav SET sestaveno = 0 WHERE id = 1;
 END //
 
--- Folds the log into the totals and updates the catalogue rows of the items it touched; the
+-- Folds the log into the totals and updates the catalogue rows of the items it touched. The
 -- caller holds the lock of stav_stav in a read-committed transaction and commits.
 CREATE PROCEDURE seznam_stav_slij()
 proc: BEGIN
@@ -540,33 +568,11 @@ proc: BEGIN
   DROP TEMPORARY TABLE stav_nove, stav_dotcene;
 END //
 
--- Builds the totals from the lines, in one snapshot of the lines and the log: the log rows
--- that snapshot already holds are dropped, the later ones are folded by the next call.
+-- Builds the totals from the lines; the log rows the sums already hold are dropped, the later
+-- ones are folded by the next call. The caller holds the lock as for seznam_stav_slij().
 CREATE PROCEDURE seznam_stav_sestav()
-proc: BEGIN
-  DECLARE sestaveno INT DEFAULT NULL;
-  COMMIT;
-  SET TRANSACTION ISOLATION LEVEL REPEATABLE READ;
-  START TRANSACTION WITH CONSISTENT SNAPSHOT;
-  SELECT s.sestaveno INTO sestaveno FROM stav_stav s WHERE s.id = 1 FOR UPDATE;
-  IF sestaveno = 1 THEN
-    -- another caller built them meanwhile: its totals stand, and the log goes on from there
-    COMMIT;
-    SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
-    START TRANSACTION;
-    SELECT s.sestaveno INTO sestaveno FROM stav_stav s WHERE s.id = 1 FOR UPDATE;
-    IF sestaveno = 1 THEN
-      CALL seznam_stav_slij();
-    END IF;
-    COMMIT;
-    LEAVE proc;
-  END IF;
-  IF sestaveno IS NULL THEN
-    INSERT INTO stav_stav (id, sestaveno) VALUES (1, 0);
-  END IF;
-  DROP TEMPORARY TABLE IF EXISTS stav_videne;
-  CREATE TEMPORARY TABLE stav_videne (PRIMARY KEY (id)) ENGINE=MEMORY SELECT id FROM stav_zmeny;
-  CALL seznam_stav_spocti();
+BEGIN
+  CALL seznam_stav_spocti(1);
   DELETE FROM stav_polozky;
   INSERT INTO stav_polozky (STREDISKO, JKPOV, PRIJATO, DODANO, PRODANO, ZUSTATEK, HODNOTA)
     SELECT STREDISKO, JKPOV, PRIJATO, DODANO, PRODANO, ZUSTATEK, HODNOTA FROM stav_plne;
@@ -576,7 +582,6 @@ proc: BEGIN
          s.STAV     = COALESCE(p.PRIJATO - p.DODANO - p.PRODANO, 0);
   DELETE z FROM stav_videne v STRAIGHT_JOIN stav_zmeny z ON z.id = v.id;
   UPDATE stav_stav SET sestaveno = 1 WHERE id = 1;
-  COMMIT;
   DROP TEMPORARY TABLE stav_videne, stav_plne;
 END //
 
@@ -585,7 +590,7 @@ END //
 --   nczust   = purchase value of it (each card rounded to 2 decimals),
 --   STAV     = received - delivered - sold.
 CREATE PROCEDURE seznam_stav()
-proc: BEGIN
+BEGIN
   DECLARE spoustece INT DEFAULT 0;
   DECLARE sestaveno INT DEFAULT NULL;
   -- the totals of a hundred thousand items in memory, not on disk; the caller's session keeps
@@ -605,30 +610,33 @@ proc: BEGIN
      AND TRIGGER_NAME IN ('stav_prirad_ins', 'stav_prirad_upd', 'stav_prirad_del', 'stav_dlrad_ins',
                           'stav_dlrad_upd', 'stav_dlrad_del', 'stav_uctenkynakl_ins', 'stav_uctenkynakl_upd',
                           'stav_uctenkynakl_del', 'stav_seznam_ins', 'stav_seznam_upd');
+  -- Read committed: the lines and the log are read without locks, so the tills' writes never
+  -- wait for the procedure.
+  COMMIT;
+  SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+  START TRANSACTION;
   IF spoustece < 11 THEN
     -- no change log: everything from the lines, no totals kept
-    CALL seznam_stav_spocti();
+    CALL seznam_stav_spocti(0);
     UPDATE seznam s LEFT JOIN stav_plne p ON p.STREDISKO = s.STREDISKO AND p.JKPOV = s.JKPOV
        SET s.ZUSTATEK = COALESCE(p.ZUSTATEK, 0),
            s.nczust   = COALESCE(p.HODNOTA, 0),
            s.STAV     = COALESCE(p.PRIJATO - p.DODANO - p.PRODANO, 0);
     DROP TEMPORARY TABLE stav_plne;
   ELSE
-    -- One caller at a time folds the log (the row lock of stav_stav, which the writers never
-    -- touch). Read committed: the log is read without gap locks, so the tills' appends never
-    -- wait for the fold.
-    COMMIT;
-    SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
-    START TRANSACTION;
+    -- one caller at a time: the row lock of stav_stav, which the writers never touch
     SELECT s.sestaveno INTO sestaveno FROM stav_stav s WHERE s.id = 1 FOR UPDATE;
+    IF sestaveno IS NULL THEN
+      INSERT IGNORE INTO stav_stav (id, sestaveno) VALUES (1, 0);
+      SELECT s.sestaveno INTO sestaveno FROM stav_stav s WHERE s.id = 1 FOR UPDATE;
+    END IF;
     IF sestaveno = 1 THEN
       CALL seznam_stav_slij();
-      COMMIT;
     ELSE
-      COMMIT;
       CALL seznam_stav_sestav();
     END IF;
   END IF;
+  COMMIT;
   SET SESSION max_heap_table_size = heap, tmp_table_size = tmp;
 END //
 
