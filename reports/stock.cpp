@@ -98,9 +98,26 @@ QList<StockReport::Step> StockReport::chain(const Params &p) const {
     return steps;
 }
 
+// Every quantity ever received, delivered and sold, summed per centre and item straight from
+// the lines (whatever keeps seznam_stav() fast is not asked: this is the check of it). The
+// sums are grouped on expressions, so that each table is read in one scan rather than in the
+// order of its index on centre and item, which reads every line by a lookup; the till lines,
+// the longest scan, are summed on a second connection meanwhile.
 QList<StockReport::Step> StockReport::checkChain(const Params &) const {
-    const QString t1 = table(1);
+    using Lane = Step::Lane;
+    const QString t1 = table(1), tills = tillSums();
+    auto sums = [](const QString &from) {
+        return QStringLiteral("select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from ") + from +
+               QStringLiteral(" group by CONCAT(STREDISKO),CONCAT(JKPOV)");
+    };
     QList<Step> s;
+    s << Step{sessionMemory(), 5, Lane::Side};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 5, Lane::Side};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + tills +
+                          QStringLiteral(" (KEY `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MyISAM"),
+                      sums(QStringLiteral("uctenkynakl"))},
+              5, Lane::Side};
+    s << Step{sessionMemory(), 15};
     s << Step{SqlText{QStringLiteral("call seznam_stav()")}, 10};
     s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QLatin1Char(' '),
                       QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam")},
@@ -109,30 +126,29 @@ QList<StockReport::Step> StockReport::checkChain(const Params &) const {
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa1;")}, 35};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa2;")}, 40};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa3;")}, 45};
-    s << Step{SqlText{QStringLiteral(
-                  "create TEMPORARY  table aa1 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from prirad "
-                  "group by STREDISKO,JKPOV;")},
+    s << Step{SqlText{QStringLiteral("create TEMPORARY  table aa1 ") + sums(QStringLiteral("prirad")) +
+                      QLatin1Char(';')},
               55};
     s << Step{SqlText{QStringLiteral("ALTER TABLE `aa1` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 60};
-    s << Step{SqlText{QStringLiteral(
-                  "create TEMPORARY table aa2 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from dlrad "
-                  "group by STREDISKO,JKPOV;")},
+    s << Step{SqlText{QStringLiteral("create TEMPORARY table aa2 ") + sums(QStringLiteral("dlrad")) +
+                      QLatin1Char(';')},
               65};
     s << Step{SqlText{QStringLiteral("ALTER TABLE `aa2` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 70};
-    s << Step{
-        SqlText{QStringLiteral("create TEMPORARY table aa3 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from "
-                               "uctenkynakl group by STREDISKO,JKPOV;")},
-        75};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa3` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 80};
     s << Step{SqlText{QStringLiteral("UPDATE ") + t1 +
                       QStringLiteral(
                           " s, aa1 p SET s.MNOZ=p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-              85};
+              75};
     s << Step{
         SqlText{QStringLiteral("UPDATE ") + t1 +
                 QStringLiteral(
                     " s, aa2 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-        90};
+        80};
+    s << Step{SqlText{}, 85, Lane::Join}; // the till sums are ready
+    s << Step{SqlText{QStringLiteral("create TEMPORARY table aa3 (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) "
+                                     "select STREDISKO,JKPOV,MNOZ from ") +
+                      tills + QLatin1Char(';')},
+              90};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 90};
     s << Step{
         SqlText{QStringLiteral("UPDATE ") + t1 +
                 QStringLiteral(
