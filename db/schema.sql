@@ -41,7 +41,7 @@ CREATE TABLE prirad (
   KDY        DATETIME NULL,
   PRIMARY KEY (id),
   KEY prirad_cis (CISLODOKLA),
-  KEY prirad_str_jkp (STREDISKO, JKPOV),
+  KEY prirad_str_jkp (STREDISKO, JKPOV, MNOZ),
   KEY prirad_polozka (POLOZKA)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
@@ -191,7 +191,7 @@ CREATE TABLE uctenkynakl (
   CENAR      DOUBLE NOT NULL DEFAULT 0,
   VOCASEK    DOUBLE NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
-  KEY uctenkynakl_str_jkp_dat (STREDISKO, JKPOV, DATUM),
+  KEY uctenkynakl_str_jkp_dat (STREDISKO, JKPOV, DATUM, MNOZ),
   KEY uctenkynakl_dat (DATUM)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
@@ -217,7 +217,7 @@ CREATE TABLE dlrad (
   VOCASEK    DOUBLE NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY dlrad_cis (CISLODOKLA),
-  KEY dlrad_str_jkp (STREDISKO, JKPOV)
+  KEY dlrad_str_jkp (STREDISKO, JKPOV, MNOZ)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
 -- The item chosen by an operator for a supplier's item code on an e-invoice (ISDOC), so that the
@@ -472,9 +472,10 @@ END //
 -- table stav_plne; every line counted as the triggers count it. With `log` set, also the ids
 -- of the log rows that the sums already hold, into stav_videne: each source is read in one
 -- statement together with its log rows, so both come from one moment (read committed: no
--- line is locked, the tills go on writing). The grouping is on expressions, so that the lines
--- are read in one scan rather than in the order of an index on the centre and item, which
--- reads every line by a lookup.
+-- line is locked, the tills go on writing). The receipt lines are grouped on expressions, so
+-- that they are read in one scan rather than in the order of the index on centre and item,
+-- which reads every line by a lookup; the delivery-note and till lines are summed from that
+-- index alone where it carries MNOZ (db/schema.sql, db/indexy-mnoz.sql).
 CREATE PROCEDURE seznam_stav_spocti(IN log TINYINT)
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS stav_cteni, stav_plne, stav_videne;
@@ -500,13 +501,13 @@ BEGIN
     INSERT INTO stav_cteni (id, STREDISKO, JKPOV, DODANO)
       SELECT NULL, STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
         FROM dlrad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-       GROUP BY CONCAT(STREDISKO), CONCAT(JKPOV)
+       GROUP BY STREDISKO, JKPOV
       UNION ALL
       SELECT id, NULL, NULL, 0 FROM stav_zmeny WHERE ZDROJ = 'D';
     INSERT INTO stav_cteni (id, STREDISKO, JKPOV, PRODANO)
       SELECT NULL, STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
         FROM uctenkynakl WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-       GROUP BY CONCAT(STREDISKO), CONCAT(JKPOV)
+       GROUP BY STREDISKO, JKPOV
       UNION ALL
       SELECT id, NULL, NULL, 0 FROM stav_zmeny WHERE ZDROJ = 'U';
   ELSE
@@ -519,11 +520,11 @@ BEGIN
     INSERT INTO stav_cteni (STREDISKO, JKPOV, DODANO)
       SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
         FROM dlrad WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-       GROUP BY CONCAT(STREDISKO), CONCAT(JKPOV);
+       GROUP BY STREDISKO, JKPOV;
     INSERT INTO stav_cteni (STREDISKO, JKPOV, PRODANO)
       SELECT STREDISKO, JKPOV, SUM(COALESCE(CAST(MNOZ AS DECIMAL(24,6)), 0))
         FROM uctenkynakl WHERE STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-       GROUP BY CONCAT(STREDISKO), CONCAT(JKPOV);
+       GROUP BY STREDISKO, JKPOV;
   END IF;
   CREATE TEMPORARY TABLE stav_plne (PRIMARY KEY (STREDISKO, JKPOV)) ENGINE=MEMORY
     SELECT STREDISKO, JKPOV, SUM(PRIJATO) AS PRIJATO, SUM(DODANO) AS DODANO, SUM(PRODANO) AS PRODANO,

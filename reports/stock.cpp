@@ -99,60 +99,50 @@ QList<StockReport::Step> StockReport::chain(const Params &p) const {
 }
 
 // Every quantity ever received, delivered and sold, summed per centre and item straight from
-// the lines (whatever keeps seznam_stav() fast is not asked: this is the check of it). The
-// sums are grouped on expressions, so that each table is read in one scan rather than in the
-// order of its index on centre and item, which reads every line by a lookup; the till lines,
-// the longest scan, are summed on a second connection meanwhile.
+// the lines (whatever keeps seznam_stav() fast is not asked: this is the check of it). With the
+// indexes of db/schema.sql, whose centre-and-item index of each line table carries MNOZ, each
+// sum reads that index alone, in its order; the till lines, the longest, are summed on a
+// second connection meanwhile.
 QList<StockReport::Step> StockReport::checkChain(const Params &) const {
     using Lane = Step::Lane;
     const QString t1 = table(1), tills = tillSums();
     auto sums = [](const QString &from) {
         return QStringLiteral("select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from ") + from +
-               QStringLiteral(" group by CONCAT(STREDISKO),CONCAT(JKPOV)");
+               QStringLiteral(" group by STREDISKO,JKPOV");
+    };
+    // a temporary table of sums with its index made at once, in memory
+    auto temporary = [](const QString &name, const QString &select) {
+        return SqlText{QStringLiteral("create TEMPORARY table ") + name +
+                       QStringLiteral(" (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MEMORY ") + select +
+                       QLatin1Char(';')};
     };
     QList<Step> s;
-    s << Step{sessionMemory(), 5, Lane::Side};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 5, Lane::Side};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + tills +
-                          QStringLiteral(" (KEY `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MyISAM"),
+    s << Step{sessionMemory(), 15, Lane::Side};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 15, Lane::Side};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + tills + QStringLiteral(" ENGINE=MyISAM"),
                       sums(QStringLiteral("uctenkynakl"))},
-              5, Lane::Side};
+              15, Lane::Side};
     s << Step{sessionMemory(), 15};
     s << Step{SqlText{QStringLiteral("call seznam_stav()")}, 10};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QLatin1Char(' '),
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" ENGINE=MyISAM"),
                       QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam")},
               20};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" SET MNOZ=0")}, 30};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa1;")}, 35};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa2;")}, 40};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa3;")}, 45};
-    s << Step{SqlText{QStringLiteral("create TEMPORARY  table aa1 ") + sums(QStringLiteral("prirad")) +
-                      QLatin1Char(';')},
-              55};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa1` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 60};
-    s << Step{SqlText{QStringLiteral("create TEMPORARY table aa2 ") + sums(QStringLiteral("dlrad")) +
-                      QLatin1Char(';')},
-              65};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa2` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 70};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 +
-                      QStringLiteral(
-                          " s, aa1 p SET s.MNOZ=p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-              75};
+    s << Step{temporary(QStringLiteral("aa1"), sums(QStringLiteral("prirad"))), 60};
+    s << Step{temporary(QStringLiteral("aa2"), sums(QStringLiteral("dlrad"))), 70};
+    s << Step{SqlText{}, 75, Lane::Join}; // the till sums are ready
+    s << Step{temporary(QStringLiteral("aa3"), QStringLiteral("select STREDISKO,JKPOV,MNOZ from ") + tills),
+              80};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 85};
+    // received - delivered - sold in one pass, subtracted in that order as three passes would
     s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1 +
-                QStringLiteral(
-                    " s, aa2 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-        80};
-    s << Step{SqlText{}, 85, Lane::Join}; // the till sums are ready
-    s << Step{SqlText{QStringLiteral("create TEMPORARY table aa3 (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) "
-                                     "select STREDISKO,JKPOV,MNOZ from ") +
-                      tills + QLatin1Char(';')},
-              90};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 90};
-    s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1 +
-                QStringLiteral(
-                    " s, aa3 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
+        SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" s"),
+                QStringLiteral(" LEFT JOIN aa1 p ON s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV"),
+                QStringLiteral(" LEFT JOIN aa2 d ON s.STREDISKO=d.STREDISKO and s.JKPOV=d.JKPOV"),
+                QStringLiteral(" LEFT JOIN aa3 u ON s.STREDISKO=u.STREDISKO and s.JKPOV=u.JKPOV"),
+                QStringLiteral(" SET s.MNOZ=COALESCE(p.MNOZ,0)-COALESCE(d.MNOZ,0)-COALESCE(u.MNOZ,0);")},
         95};
     return s;
 }
