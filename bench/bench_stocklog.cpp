@@ -199,23 +199,28 @@ int main(int argc, char **argv) {
     QStringList bodies;
     for (const char *t : {"stav_uctenkynakl_ins", "stav_uctenkynakl_upd", "stav_uctenkynakl_del"})
         bodies << db.select(QStringLiteral("show create trigger ") + QLatin1String(t)).rows[0][2].toString();
+    // many short turns, so that what else the machine does meanwhile falls on both alike
     std::vector<double> with{withTriggers}, without;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 8; ++round) {
         for (const char *t : {"stav_uctenkynakl_ins", "stav_uctenkynakl_upd", "stav_uctenkynakl_del"})
             db.exec(QStringLiteral("DROP TRIGGER ") + QLatin1String(t));
         const qint64 last = db.scalar(QStringLiteral("select max(id) from uctenkynakl")).toLongLong();
-        without.push_back(tillBurst(till, items, 5000, rnd));
+        without.push_back(tillBurst(till, items, 1000, rnd));
         db.exec(QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
                     .arg(kTillMark)
                     .arg(last));
         for (const QString &b : bodies)
             db.exec(b);
-        with.push_back(tillBurst(till, items, 5000, rnd));
+        with.push_back(tillBurst(till, items, 1000, rnd));
     }
-    printf("till lines (receipts of 1 to 5 lines, a commit each): with the triggers median %.0f lines/s, "
-           "without %.0f lines/s; %.1f %% slower (goal <= 5 %%)\n",
-           bench::median(with), bench::median(without),
-           100.0 * (bench::median(without) / bench::median(with) - 1));
+    std::vector<double> ratios;
+    for (size_t i = 0; i < without.size(); ++i)
+        ratios.push_back(without[i] / with[i + 1]);
+    printf("till lines (receipts of 1 to 5 lines, a commit each; 8 turns of 1,000 lines each way): with the "
+           "triggers median %.0f lines/s, without %.0f lines/s; slower by %.1f %% (median of the turns' "
+           "ratios; they range %.2f to %.2f; goal <= 5 %%)\n",
+           bench::median(with), bench::median(without), 100.0 * (bench::median(ratios) - 1),
+           *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     fflush(stdout);
 
     // everything taken back
