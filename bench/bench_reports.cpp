@@ -59,6 +59,8 @@ int main(int argc, char **argv) {
     const bool lineByLine = app.arguments().contains(QStringLiteral("--line-by-line"));
     // --stock-only: the three movement reports, without "Kontrola" and the stock-taking
     const bool stockOnly = app.arguments().contains(QStringLiteral("--stock-only"));
+    // --check-only: "Kontrola" alone
+    const bool checkOnly = app.arguments().contains(QStringLiteral("--check-only"));
     const int port = bench::serverPort();
     if (!port) return 2;
     Db db(QStringLiteral("bench"));
@@ -75,6 +77,7 @@ int main(int argc, char **argv) {
     for (const Case &c :
          {Case{"Obrat skladu", StockReport::Type::Turnover}, Case{"Inventura", StockReport::Type::Inventory},
           Case{"Seznam karet", StockReport::Type::Cards}}) {
+        if (checkOnly) break;
         StockReport::Params p;
         p.from = from;
         p.to = to;
@@ -119,13 +122,15 @@ int main(int argc, char **argv) {
             if (!s.statement.isEmpty()) script += s.statement.text() + QStringLiteral(";\n");
         script += stock.resultStatement(p).text() + QLatin1Char('\n');
         const double client = clientMs(port, {}, script.toUtf8());
-        printf("(Kontrola) every centre: chain %.1f s (%d rows); mariadb --compress with the same statements "
-               "%.1f s; "
-               "ratio %.2f (goal <= 1.2)\n",
-               ours / 1000, rows.rowCount(), client / 1000, ours / client);
+        printf(
+            "(Kontrola) every centre: chain %.1f s (%d rows; goal <= 5 s); mariadb --compress with the same "
+            "statements one after another %.1f s; "
+            "ratio %.2f\n",
+            ours / 1000, rows.rowCount(), client / 1000, ours / client);
         fflush(stdout);
     }
     stock.drop();
+    if (checkOnly) return 0;
 
     // the stock-taking comparison of the terminal counts against the till lines
     {

@@ -307,11 +307,14 @@ bool parseArguments(int argc, char **argv) {
     return large;
 }
 
-void writeSessionSettings() {
+void writeSessionSettings(bool large) {
     out.setEncoding(QStringConverter::Utf8);
     out << "SET NAMES utf8mb4;\nSET SESSION "
            "sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\n"
            "SET autocommit=0;\nSET unique_checks=0;\nSET foreign_key_checks=0;\n";
+    // millions of lines: the stock procedure's change log is not kept while they load (its
+    // first call then computes the totals from the lines)
+    if (large) out << "SET @seznam_stav_hromadne=1;\n";
 }
 
 std::vector<Centre> centreList(bool large) {
@@ -982,8 +985,10 @@ void writeClosedPeriod(const QDate &today) {
         << q(today.addMonths(-3).toString(QStringLiteral("yyyyMM"))) << ");\n";
 }
 
-void writeCommit() {
-    out << "COMMIT;\nSET autocommit=1;\ncall seznam_stav();\n";
+void writeCommit(bool large) {
+    out << "COMMIT;\nSET autocommit=1;\n";
+    if (large) out << "SET @seznam_stav_hromadne=NULL;\n";
+    out << "call seznam_stav();\n";
     out.flush();
 }
 
@@ -1121,7 +1126,7 @@ void writeDemoInvoices(const QString &folder, const Supplier &supplier, const st
 
 int main(int argc, char **argv) {
     const bool large = parseArguments(argc, argv);
-    writeSessionSettings();
+    writeSessionSettings(large);
     const std::vector<Centre> centres = centreList(large);
     const QDate today = QDate::currentDate();
     writeCentres(centres);
@@ -1133,7 +1138,7 @@ int main(int argc, char **argv) {
     history.writeReceiptLines();
     writeCatalogue(centres, items);
     writeClosedPeriod(today);
-    writeCommit();
+    writeCommit(large);
     writeCustomerCards(suppliers, large, today);
     if (!isdocFolder.isEmpty()) writeDemoInvoices(isdocFolder, suppliers.front(), items);
     fprintf(stderr, "prijem: %d, prirad: %zu\n", history.receipts(), history.lines());

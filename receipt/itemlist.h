@@ -12,7 +12,11 @@ public:
     static SqlText statement(const QString &stredisko);
     RowSet read() { return m_db.select(statement(m_stredisko)); }
     // "call seznam_stav()", sent as it stands (a prepared CALL breaks the connection's results).
-    void recomputeStock() { m_db.exec(QStringLiteral("call seznam_stav()")); }
+    // On a cluster two nodes folding the same changes at once meet a conflict; the procedure
+    // then rolls back and is simply called again.
+    void recomputeStock() {
+        retryOnConflict([this] { m_db.exec(QStringLiteral("call seznam_stav()")); });
+    }
     Db &db() { return m_db; }
 
 private:

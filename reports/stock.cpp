@@ -98,45 +98,51 @@ QList<StockReport::Step> StockReport::chain(const Params &p) const {
     return steps;
 }
 
+// Every quantity ever received, delivered and sold, summed per centre and item straight from
+// the lines (whatever keeps seznam_stav() fast is not asked: this is the check of it). With the
+// indexes of db/schema.sql, whose centre-and-item index of each line table carries MNOZ, each
+// sum reads that index alone, in its order; the till lines, the longest, are summed on a
+// second connection meanwhile.
 QList<StockReport::Step> StockReport::checkChain(const Params &) const {
-    const QString t1 = table(1);
+    using Lane = Step::Lane;
+    const QString t1 = table(1), tills = tillSums();
+    auto sums = [](const QString &from) {
+        return QStringLiteral("select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from ") + from +
+               QStringLiteral(" group by STREDISKO,JKPOV");
+    };
+    // a temporary table of sums with its index made at once, in memory
+    auto temporary = [](const QString &name, const QString &select) {
+        return SqlText{QStringLiteral("create TEMPORARY table ") + name +
+                       QStringLiteral(" (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MEMORY ") + select +
+                       QLatin1Char(';')};
+    };
     QList<Step> s;
+    s << Step{sessionMemory(), 15, Lane::Side};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 15, Lane::Side};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + tills + QStringLiteral(" ENGINE=MyISAM"),
+                      sums(QStringLiteral("uctenkynakl"))},
+              15, Lane::Side};
+    s << Step{sessionMemory(), 15};
     s << Step{SqlText{QStringLiteral("call seznam_stav()")}, 10};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QLatin1Char(' '),
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" ENGINE=MyISAM"),
                       QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam")},
               20};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" SET MNOZ=0")}, 30};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa1;")}, 35};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa2;")}, 40};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa3;")}, 45};
-    s << Step{SqlText{QStringLiteral(
-                  "create TEMPORARY  table aa1 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from prirad "
-                  "group by STREDISKO,JKPOV;")},
-              55};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa1` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 60};
-    s << Step{SqlText{QStringLiteral(
-                  "create TEMPORARY table aa2 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from dlrad "
-                  "group by STREDISKO,JKPOV;")},
-              65};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa2` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 70};
+    s << Step{temporary(QStringLiteral("aa1"), sums(QStringLiteral("prirad"))), 60};
+    s << Step{temporary(QStringLiteral("aa2"), sums(QStringLiteral("dlrad"))), 70};
+    s << Step{SqlText{}, 75, Lane::Join}; // the till sums are ready
+    s << Step{temporary(QStringLiteral("aa3"), QStringLiteral("select STREDISKO,JKPOV,MNOZ from ") + tills),
+              80};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 85};
+    // received - delivered - sold in one pass, subtracted in that order as three passes would
     s << Step{
-        SqlText{QStringLiteral("create TEMPORARY table aa3 select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from "
-                               "uctenkynakl group by STREDISKO,JKPOV;")},
-        75};
-    s << Step{SqlText{QStringLiteral("ALTER TABLE `aa3` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`);")}, 80};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t1 +
-                      QStringLiteral(
-                          " s, aa1 p SET s.MNOZ=p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-              85};
-    s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1 +
-                QStringLiteral(
-                    " s, aa2 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
-        90};
-    s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1 +
-                QStringLiteral(
-                    " s, aa3 p SET s.MNOZ=s.MNOZ-p.MNOZ where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV;")},
+        SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" s"),
+                QStringLiteral(" LEFT JOIN aa1 p ON s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV"),
+                QStringLiteral(" LEFT JOIN aa2 d ON s.STREDISKO=d.STREDISKO and s.JKPOV=d.JKPOV"),
+                QStringLiteral(" LEFT JOIN aa3 u ON s.STREDISKO=u.STREDISKO and s.JKPOV=u.JKPOV"),
+                QStringLiteral(" SET s.MNOZ=COALESCE(p.MNOZ,0)-COALESCE(d.MNOZ,0)-COALESCE(u.MNOZ,0);")},
         95};
     return s;
 }

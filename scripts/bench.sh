@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" "$root/build" Release bench_journal bench_report bench_editor bench_history bench_masterdata bench_catalogue bench_reports bench_isdoc bench_export prijem_gendemo
+"$root/scripts/build.sh" "$root/build" Release bench_journal bench_report bench_editor bench_history bench_masterdata bench_catalogue bench_reports bench_isdoc bench_export bench_stocklog prijem_gendemo
 data="$root/var/bench"
 port=$("$root/scripts/db.sh" start "$data")
 # the data set of an older version lacks the 10,000 customer cards or the till sales of the
@@ -23,5 +23,6 @@ export PRIJEM_BENCH_PORT=$port
 "$root/build/bin/bench_masterdata"
 "$root/build/bin/bench_catalogue"
 "$root/build/bin/bench_export"
+"$root/build/bin/bench_stocklog"
 "$root/build/bin/bench_reports"
 "$root/build/bin/bench_isdoc"

@@ -89,7 +89,7 @@ stage_done "release tests"
 ports=$("$root/scripts/galera.sh" start "$cluster")
 stage_done "cluster start"
 read -r node1 _ <<<"$ports"
-cluster_args=(-R 'tst_receiptdoc|tst_database|tst_itemcard|tst_masteredit|tst_stockreport|tst_clustersaves')
+cluster_args=(-R 'tst_receiptdoc|tst_database|tst_itemcard|tst_masteredit|tst_stockreport|tst_clustersaves|tst_stocklog')
 [ "$galera_all" = 1 ] && cluster_args=()
 PRIJEM_TEST_PORT=$node1 PRIJEM_TEST_PORTS=$ports PRIJEM_TEST_DATA=$cluster/node1 \
     PRIJEM_TEST_CLUSTER="$root/scripts/galera.sh $cluster" suite "$release" "${cluster_args[@]}" "$@"

@@ -1,0 +1,19 @@
+-- Removes what db/stav.sql installed except the procedure seznam_stav(), which then finds no
+-- triggers and recomputes every catalogue row from all lines at each call, as it did before.
+-- May be run again. Install again with db/stav.sql.
+--     mariadb --default-character-set=utf8mb4 prodej < db/stav-odebrat.sql
+DROP TRIGGER IF EXISTS stav_prirad_ins;
+DROP TRIGGER IF EXISTS stav_prirad_upd;
+DROP TRIGGER IF EXISTS stav_prirad_del;
+DROP TRIGGER IF EXISTS stav_dlrad_ins;
+DROP TRIGGER IF EXISTS stav_dlrad_upd;
+DROP TRIGGER IF EXISTS stav_dlrad_del;
+DROP TRIGGER IF EXISTS stav_uctenkynakl_ins;
+DROP TRIGGER IF EXISTS stav_uctenkynakl_upd;
+DROP TRIGGER IF EXISTS stav_uctenkynakl_del;
+DROP TRIGGER IF EXISTS stav_seznam_ins;
+DROP TRIGGER IF EXISTS stav_seznam_upd;
+DROP PROCEDURE IF EXISTS seznam_stav_slij;
+DROP PROCEDURE IF EXISTS seznam_stav_sestav;
+DROP PROCEDURE IF EXISTS seznam_stav_znovu;
+DROP TABLE IF EXISTS stav_zmeny, stav_polozky, stav_stav;

@@ -1,0 +1,397 @@
+// The stock figures that seznam_stav() keeps from the change log, against a recompute from the
+// lines themselves: random writes as the tills, the delivery notes, the receipts' saves and
+// corrections and the issuing of goods make them, on two connections (on a cluster two nodes),
+// and after each batch every catalogue row must hold exactly what the recompute gives. Also:
+// the install script run again on a database in use, the procedure without the triggers, a bulk
+// load without the log, and writes still open while the procedure folds.
+#include "common/sqltext.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+// The statements of an SQL file as the mariadb client reads it ("DELIMITER //" blocks).
+QStringList sqlFileStatements(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+    QStringList statements;
+    QString delimiter = QStringLiteral(";"), current;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (current.isEmpty() && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))) continue;
+        if (trimmed.startsWith(QLatin1String("DELIMITER "))) {
+            delimiter = trimmed.mid(10).trimmed();
+            continue;
+        }
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(delimiter)) {
+            current = current.trimmed();
+            current.chop(delimiter.size());
+            statements << current;
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+const QString kStav = QStringLiteral(PRIJEM_SOURCE_DIR "/db/stav.sql");
+const QString kOdebrat = QStringLiteral(PRIJEM_SOURCE_DIR "/db/stav-odebrat.sql");
+
+// The catalogue rows whose stock figures differ from the sums of the lines: every line's
+// quantity to 6 decimals, its value ROUND(ZUSTATEK * NC, 2), added as decimals.
+const char *const kDifferences = R"(
+select s.id, s.STREDISKO, s.JKPOV, s.ZUSTATEK, e.z, s.nczust, e.h, s.STAV, e.st from seznam s
+  join (select s.id,
+          cast(coalesce(p.z, 0) as double) z, cast(coalesce(p.h, 0) as double) h,
+          cast(coalesce(p.m, 0) - coalesce(d.m, 0) - coalesce(u.m, 0) as double) st
+          from seznam s
+          left join (select STREDISKO, JKPOV, sum(cast(MNOZ as decimal(24,6))) m,
+                            sum(cast(ZUSTATEK as decimal(24,6))) z,
+                            sum(cast(round(ZUSTATEK * NC, 2) as decimal(22,2))) h
+                       from prirad group by STREDISKO, JKPOV) p
+                 on p.STREDISKO = s.STREDISKO and p.JKPOV = s.JKPOV
+          left join (select STREDISKO, JKPOV, sum(cast(MNOZ as decimal(24,6))) m
+                       from dlrad group by STREDISKO, JKPOV) d
+                 on d.STREDISKO = s.STREDISKO and d.JKPOV = s.JKPOV
+          left join (select STREDISKO, JKPOV, sum(cast(MNOZ as decimal(24,6))) m
+                       from uctenkynakl group by STREDISKO, JKPOV) u
+                 on u.STREDISKO = s.STREDISKO and u.JKPOV = s.JKPOV) e on e.id = s.id
+ where not (s.ZUSTATEK <=> e.z and s.nczust <=> e.h and s.STAV <=> e.st)
+ order by s.id limit 5)";
+} // namespace
+
+class TestStockLog : public QObject {
+    Q_OBJECT
+    Db db{QStringLiteral("stocklog")};    // workstation 0: calls the procedure, checks
+    Db till{QStringLiteral("stocklog2")}; // workstation 1: on a cluster another node
+    QRandomGenerator rnd;
+    qint64 m_receipt = 2157770000;
+    int m_batch = 0;
+
+    void runFile(const QString &path) {
+        for (const QString &s : sqlFileStatements(path))
+            db.exec(s);
+    }
+    // Everything the other node committed is visible here before the next statement.
+    static void syncReads(Db &d) {
+        try {
+            d.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+        } catch (const DbError &) {
+            // a server without the cluster: every read sees every commit anyway
+        }
+    }
+    void checkAgainstRecompute(const char *when) {
+        const RowSet diff = db.select(QString::fromLatin1(kDifferences));
+        QString text;
+        for (const auto &r : diff.rows) {
+            QStringList v;
+            for (const QVariant &x : r)
+                v << x.toString();
+            text += v.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        }
+        QVERIFY2(diff.rowCount() == 0,
+                 qPrintable(QStringLiteral("%1 (batch %2): id centre item ZUSTATEK expected nczust expected "
+                                           "STAV expected\n")
+                                .arg(QLatin1String(when))
+                                .arg(m_batch) +
+                            text));
+    }
+
+    // Random values as the programs write them: quantities with up to 4 decimals (returns
+    // negative), prices with 2 or 3.
+    QString quantity(bool allowNegative = true) {
+        const double q = double(rnd.bounded(1, 400000)) / 10000.0;
+        return sqlNumber(allowNegative && rnd.bounded(8) == 0 ? -q : q);
+    }
+    QString price() { return sqlNumber(double(rnd.bounded(1, 200000)) / (rnd.bounded(3) ? 100.0 : 1000.0)); }
+    QString item() { return QStringLiteral("'P%1'").arg(rnd.bounded(14), 2, 10, QLatin1Char('0')); }
+    QString centre() { return rnd.bounded(4) ? QStringLiteral("'777'") : QStringLiteral("'101'"); }
+    QString day() {
+        // mostly this year, now and then a month long closed
+        const QDate d = rnd.bounded(6)
+                            ? QDate(2026, 1 + rnd.bounded(12), 1 + rnd.bounded(28))
+                            : QDate(2019 + rnd.bounded(5), 1 + rnd.bounded(12), 1 + rnd.bounded(28));
+        return quoted(d.toString(Qt::ISODate));
+    }
+    // An id of a row of `table`, or 0 when it has none.
+    qint64 anyId(Db &d, const QString &table) {
+        const int n = d.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+        if (!n) return 0;
+        return d
+            .scalar(QStringLiteral("select id from %1 order by id limit 1 offset %2")
+                        .arg(table)
+                        .arg(rnd.bounded(n)))
+            .toLongLong();
+    }
+    QString lineValues(qint64 receipt, const QString &c) {
+        const QString q = quantity();
+        return QStringLiteral("(0, %1, %2, %3, 'Zboží', 'ks', %4, %5, 0, %4, NOW())")
+            .arg(receipt)
+            .arg(c, item(), q, price());
+    }
+    void newReceipt(Db &d) {
+        const qint64 n = ++m_receipt;
+        const QString c = centre();
+        d.exec(QStringLiteral("insert into prijem (CISLODOKLA, STREDISKO, DATUM) values (%1, %2, %3)")
+                   .arg(n)
+                   .arg(c, day()));
+        QStringList lines;
+        for (int i = rnd.bounded(1, 5); i > 0; --i)
+            lines << lineValues(n, c);
+        d.exec(QStringLiteral("insert into prirad (id, CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, "
+                              "CENAR, ZUSTATEK, KDY) values ") +
+               lines.join(QLatin1Char(',')));
+    }
+
+    // One write as one of the other programs (or this one's save) makes it.
+    void randomWrite(Db &d) {
+        switch (rnd.bounded(16)) {
+        case 0:
+        case 1:
+            newReceipt(d);
+            break;
+        case 2: // goods issued from a card: its remaining quantity lowered
+        case 3:
+            if (const qint64 id = anyId(d, QStringLiteral("prirad")))
+                d.exec(QStringLiteral("update prirad set ZUSTATEK = %1 where id = %2")
+                           .arg(rnd.bounded(3) ? QStringLiteral("ZUSTATEK - ") + quantity(false)
+                                               : QStringLiteral("0"))
+                           .arg(id));
+            break;
+        case 4:
+            if (const qint64 id = anyId(d, QStringLiteral("prirad")))
+                d.exec(QStringLiteral("update prirad set MNOZ = %1 where id = %2").arg(quantity()).arg(id));
+            break;
+        case 5:
+            if (const qint64 id = anyId(d, QStringLiteral("prirad")))
+                d.exec(QStringLiteral("update prirad set NC = %1 where id = %2").arg(price()).arg(id));
+            break;
+        case 6:
+            if (const qint64 id = anyId(d, QStringLiteral("prirad")))
+                d.exec(QStringLiteral("delete from prirad where id = %1").arg(id));
+            break;
+        case 7: { // a correction: the receipt's lines deleted and written again, in one transaction
+            const qint64 id = anyId(d, QStringLiteral("prirad"));
+            if (!id) break;
+            const RowSet r =
+                d.select(QStringLiteral("select CISLODOKLA, STREDISKO from prirad where id = %1").arg(id));
+            const qint64 n = r.rows[0][0].toLongLong();
+            const QString c = quoted(r.rows[0][1].toString());
+            d.exec(QStringLiteral("START TRANSACTION"));
+            d.exec(QStringLiteral("DELETE from prirad WHERE cislodokla = %1").arg(n));
+            QStringList lines;
+            for (int i = rnd.bounded(1, 4); i > 0; --i)
+                lines << lineValues(n, c);
+            d.exec(
+                QStringLiteral("insert into prirad (id, CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, "
+                               "CENAR, ZUSTATEK, KDY) values ") +
+                lines.join(QLatin1Char(',')));
+            d.exec(QStringLiteral("COMMIT"));
+            break;
+        }
+        case 8:
+        case 9: { // till sales, a receipt of a few lines
+            QStringList lines;
+            const QString c = centre();
+            for (int i = rnd.bounded(1, 4); i > 0; --i)
+                lines << QStringLiteral("(1, %1, %2, %3, %4, %5, 0)")
+                             .arg(c, day(), item(), quantity(), price());
+            d.exec(QStringLiteral("insert into uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, MNOZ, NC, "
+                                  "VOCASEK) values ") +
+                   lines.join(QLatin1Char(',')));
+            break;
+        }
+        case 10:
+            if (const qint64 id = anyId(d, QStringLiteral("uctenkynakl")))
+                d.exec(rnd.bounded(2) ? QStringLiteral("delete from uctenkynakl where id = %1").arg(id)
+                                      : QStringLiteral("update uctenkynakl set MNOZ = %1 where id = %2")
+                                            .arg(quantity())
+                                            .arg(id));
+            break;
+        case 11:
+            d.exec(QStringLiteral("insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC) values "
+                                  "(5, %1, %2, %3, %4)")
+                       .arg(centre(), item(), quantity(), price()));
+            break;
+        case 12:
+            if (const qint64 id = anyId(d, QStringLiteral("dlrad")))
+                d.exec(
+                    rnd.bounded(2)
+                        ? QStringLiteral("delete from dlrad where id = %1").arg(id)
+                        : QStringLiteral("update dlrad set MNOZ = %1 where id = %2").arg(quantity()).arg(id));
+            break;
+        case 13: { // a line moved to another item or centre
+            const QString table = rnd.bounded(2) ? QStringLiteral("prirad") : QStringLiteral("uctenkynakl");
+            if (const qint64 id = anyId(d, table))
+                d.exec(QStringLiteral("update %1 set %2 where id = %3")
+                           .arg(table, rnd.bounded(2) ? QStringLiteral("JKPOV = ") + item()
+                                                      : QStringLiteral("STREDISKO = ") + centre())
+                           .arg(id));
+            break;
+        }
+        case 14: // written and rolled back: nothing of it counts
+            d.exec(QStringLiteral("START TRANSACTION"));
+            newReceipt(d);
+            d.exec(QStringLiteral("insert into uctenkynakl (STREDISKO, JKPOV, MNOZ) values (%1, %2, %3)")
+                       .arg(centre(), item(), quantity()));
+            d.exec(QStringLiteral("ROLLBACK"));
+            break;
+        case 15: // a new catalogue row, copied with another centre's figures
+            d.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, STAV, ZUSTATEK, nczust) "
+                                  "select 0, %1, JKPOV, STAV + 1, ZUSTATEK + 1, nczust + 1 from seznam "
+                                  "where id = %2")
+                       .arg(rnd.bounded(2) ? QStringLiteral("'205'") : centre())
+                       .arg(anyId(d, QStringLiteral("seznam"))));
+            break;
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        db.open(testdb::settings(0));
+        till.open(testdb::settings(1));
+        // PRIJEM_TEST_SEED repeats a run; the seed is printed either way
+        const quint32 seed = qEnvironmentVariableIsSet("PRIJEM_TEST_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("PRIJEM_TEST_SEED"))
+                                 : 20261213u;
+        qInfo("seed %u (PRIJEM_TEST_SEED)", seed);
+        rnd.seed(seed);
+    }
+    void cleanupTestCase() {
+        // the suites after this one find the log installed, whatever failed here
+        runFile(kStav);
+    }
+    void init() {
+        testdb::clean(db);
+        // items P00..P11 in both centres, P05 twice in 777; P12, P13 only in the lines
+        for (const QString &c : {QStringLiteral("777"), QStringLiteral("101")})
+            for (int i = 0; i < 12; ++i)
+                db.exec(
+                    QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, STAV, ZUSTATEK, nczust) values "
+                                   "(0, '%1', 'P%2', 7, 7, 7)")
+                        .arg(c)
+                        .arg(i, 2, 10, QLatin1Char('0')));
+        db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV) values (0, '777', 'P05')"));
+        syncReads(db);
+        syncReads(till);
+    }
+
+    // The text that db/schema.sql holds is the install script as it stands.
+    void schemaHoldsTheInstallScript() {
+        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql")), stav(kStav);
+        QVERIFY(schema.open(QIODevice::ReadOnly) && stav.open(QIODevice::ReadOnly));
+        const QByteArray s = schema.readAll();
+        const qsizetype begin = s.indexOf("-- BEGIN db/stav.sql\n"), end = s.indexOf("-- END db/stav.sql\n");
+        QVERIFY(begin > 0 && end > begin);
+        QCOMPARE(s.mid(begin + 21, end - begin - 21), stav.readAll());
+    }
+
+    void randomWritesMatchARecompute() {
+        for (m_batch = 1; m_batch <= 30; ++m_batch) {
+            for (int i = rnd.bounded(5, 40); i > 0; --i)
+                randomWrite(rnd.bounded(2) ? db : till);
+            if (m_batch % 10 == 7) {
+                // the totals lost (a restore, a TRUNCATE): the next call starts from the lines
+                db.exec(QStringLiteral("call seznam_stav_znovu()"));
+            }
+            db.exec(QStringLiteral("call seznam_stav()"));
+            checkAgainstRecompute("after the batch");
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from stav_zmeny")).toInt(), 0);
+            if (m_batch % 5 == 0) { // nothing changed since: nothing moves
+                db.exec(QStringLiteral("call seznam_stav()"));
+                checkAgainstRecompute("called again");
+            }
+        }
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from prirad")).toInt() > 20);
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from uctenkynakl")).toInt() > 20);
+    }
+
+    // Lines written in a transaction still open while the procedure runs (a till on another
+    // workstation): the procedure neither waits for them nor counts them, and takes them at
+    // the next call after their commit; the same while the totals are built from the lines.
+    void writesStillOpenAreTakenLater() {
+        for (const bool build : {false, true}) {
+            db.exec(QStringLiteral("call seznam_stav()"));
+            if (build) db.exec(QStringLiteral("call seznam_stav_znovu()"));
+            till.exec(QStringLiteral("START TRANSACTION"));
+            till.exec(QStringLiteral(
+                "insert into uctenkynakl (STREDISKO, JKPOV, MNOZ) values ('777', 'P01', 2.5)"));
+            newReceipt(till);
+            db.exec(QStringLiteral("call seznam_stav()"));
+            checkAgainstRecompute("with writes open elsewhere");
+            till.exec(QStringLiteral("COMMIT"));
+            syncReads(db);
+            db.exec(QStringLiteral("call seznam_stav()"));
+            checkAgainstRecompute("after their commit");
+            QCOMPARE(
+                db.scalar(QStringLiteral("select STAV from seznam where STREDISKO = '777' and JKPOV = 'P01'"))
+                    .toDouble(),
+                db.scalar(QStringLiteral(
+                              "select coalesce((select sum(MNOZ) from prirad where STREDISKO = "
+                              "'777' and JKPOV = 'P01'), 0) - (select sum(MNOZ) from uctenkynakl where "
+                              "STREDISKO = '777' and JKPOV = 'P01')"))
+                    .toDouble());
+        }
+    }
+
+    // A bulk load with @seznam_stav_hromadne set leaves no log and marks the totals as not
+    // built; the next call computes them from the lines.
+    void bulkLoadWithoutTheLog() {
+        db.exec(QStringLiteral("call seznam_stav()"));
+        db.exec(QStringLiteral("SET @seznam_stav_hromadne = 1"));
+        for (int i = 0; i < 20; ++i)
+            newReceipt(db);
+        db.exec(QStringLiteral("insert into uctenkynakl (STREDISKO, JKPOV, MNOZ) values ('777', 'P02', 1)"));
+        db.exec(QStringLiteral("SET @seznam_stav_hromadne = NULL"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from stav_zmeny")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("select sestaveno from stav_stav")).toInt(), 0);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        checkAgainstRecompute("after a bulk load");
+        QCOMPARE(db.scalar(QStringLiteral("select sestaveno from stav_stav")).toInt(), 1);
+    }
+
+    // Installed again on a database in use, removed (the procedure then recomputes everything
+    // from the lines), installed again: the figures stay those of the lines.
+    void installAgainRemoveInstall() {
+        for (int i = 0; i < 10; ++i)
+            randomWrite(db);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        runFile(kStav);
+        for (int i = 0; i < 10; ++i)
+            randomWrite(db);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        checkAgainstRecompute("installed again");
+
+        runFile(kOdebrat);
+        runFile(kOdebrat);
+        QCOMPARE(db.select(QStringLiteral("show tables like 'stav\\_%'")).rowCount(), 0);
+        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 0);
+        for (int i = 0; i < 10; ++i)
+            randomWrite(db);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        checkAgainstRecompute("without the triggers");
+
+        runFile(kStav);
+        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 11);
+        for (int i = 0; i < 10; ++i)
+            randomWrite(db);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        checkAgainstRecompute("installed after the removal");
+    }
+
+    // The caller's session keeps its own memory limits and isolation.
+    void sessionIsLeftAsItWas() {
+        const QVariant heap = db.scalar(QStringLiteral("select @@max_heap_table_size"));
+        const QVariant isolation = db.scalar(QStringLiteral("select @@tx_isolation"));
+        db.exec(QStringLiteral("call seznam_stav()"));
+        db.exec(QStringLiteral("call seznam_stav_znovu()"));
+        db.exec(QStringLiteral("call seznam_stav()"));
+        QCOMPARE(db.scalar(QStringLiteral("select @@max_heap_table_size")), heap);
+        QCOMPARE(db.scalar(QStringLiteral("select @@tx_isolation")), isolation);
+    }
+};
+
+QTEST_MAIN(TestStockLog)
+#include "tst_stocklog.moc"
