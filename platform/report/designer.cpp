@@ -140,9 +140,13 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
         }
     });
     bar->addSeparator();
-    QAction *remove =
-        add(QStringLiteral("ButtonRemove"), QStringLiteral("Odebrat"), [this] { removeSelected(); });
-    remove->setShortcut(QKeySequence::Delete);
+    add(QStringLiteral("ButtonRemove"), QStringLiteral("Odebrat"), [this] { removeSelected(); });
+    // the Delete key takes only objects away, never a band
+    auto *deleteObjects = new QAction(this);
+    deleteObjects->setObjectName(QStringLiteral("ActionDelete"));
+    deleteObjects->setShortcut(QKeySequence::Delete);
+    connect(deleteObjects, &QAction::triggered, this, [this] { m_editor->deleteSelection(); });
+    addAction(deleteObjects);
     add(QStringLiteral("ButtonUp"), QStringLiteral("Nahoru"), [this] { moveSelected(-1); });
     add(QStringLiteral("ButtonDown"), QStringLiteral("Dolů"), [this] { moveSelected(1); });
     bar->addSeparator();

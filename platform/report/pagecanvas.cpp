@@ -383,20 +383,33 @@ void PageCanvas::mouseMoveEvent(QMouseEvent *e) {
 
 void PageCanvas::dragMove(const QPointF &px, Qt::KeyboardModifiers mods) {
     const QPointF raw = (px - m_pressPx) / scale();
-    // without snapping (Alt) the distance is kept to tenths of a millimetre
-    double dx = std::round(raw.x() * 10) / 10, dy = std::round(raw.y() * 10) / 10;
+    auto tenth = [](double v) { return std::round(v * 10) / 10; };
+    // without snapping (Alt, or no grid) the distance is kept to tenths of a millimetre
+    double dx = tenth(raw.x()), dy = tenth(raw.y());
     m_guidesX.clear();
     m_guidesY.clear();
     const QList<ObjRef> &sel = m_editor.selection();
     const int grabbed = int(sel.indexOf(m_grabbed));
     if (!(mods & Qt::AltModifier) && grabbed >= 0) {
-        // the distance moves by whole grid steps, unless an edge meets another object's edge
+        // the distance moves by whole grid steps, unless an edge meets another object's edge;
+        // into another band, the place in that band goes by its grid
         const std::optional<BandBox> box = m_editor.bandBox(m_grabbed.band);
         const QRectF start =
             m_startRects[grabbed].normalized().translated(m_editor.templ().marginLeft, box ? box->top : 0);
-        const PageEditor::Snapped s = m_editor.snapRect(start.translated(raw), kSnapPx / scale(), sel);
-        dx = s.guidesX.isEmpty() ? m_editor.snap(raw.x()) : raw.x() + s.shift.x();
-        dy = s.guidesY.isEmpty() ? m_editor.snap(raw.y()) : raw.y() + s.shift.y();
+        const QRectF moved = start.translated(raw);
+        const PageEditor::Snapped s = m_editor.snapRect(moved, kSnapPx / scale(), sel);
+        const bool grid = m_editor.gridOn();
+        if (!s.guidesX.isEmpty())
+            dx = raw.x() + s.shift.x();
+        else if (grid)
+            dx = m_editor.snap(raw.x());
+        const std::optional<BandBox> into = m_editor.bandAt(moved.center().y(), false);
+        if (!s.guidesY.isEmpty())
+            dy = raw.y() + s.shift.y();
+        else if (grid && into && box && !(into->ref == box->ref))
+            dy = into->top + m_editor.snap(moved.top() - into->top) - start.top();
+        else if (grid)
+            dy = m_editor.snap(raw.y());
         m_guidesX = s.guidesX;
         m_guidesY = s.guidesY;
     }

@@ -193,6 +193,8 @@ void PageEditor::setSelection(const QList<ObjRef> &refs) {
     QList<ObjRef> valid;
     for (const ObjRef &r : refs)
         if (object(r) && !valid.contains(r)) valid.append(r);
+    // a step undone comes back with the selection it was made on
+    if (!hasUncommitted()) m_recordedSelection = valid;
     if (valid == m_selection) return;
     m_selection = valid;
     emit selectionChanged();
