@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -692,6 +694,35 @@ private slots:
         QVERIFY(!d->isVisible());
         QCOMPARE(loadTemplate(path).data->objects[4].rect.x(), 144.5);
         QVERIFY(readAll(path) != original);
+    }
+
+    void switchingFromEditedXmlAsks_data() {
+        QTest::addColumn<int>("button"); // Použít, Zahodit, Zpět
+        QTest::addColumn<int>("tab");    // where the designer is afterwards
+        QTest::addColumn<double>("height");
+        QTest::newRow("apply") << 1 << 0 << 7.5;
+        QTest::newRow("throw away") << 2 << 0 << 5.5;
+        QTest::newRow("stay") << 3 << 2 << 5.5;
+    }
+    void switchingFromEditedXmlAsks() {
+        QFETCH(int, button);
+        QFETCH(int, tab);
+        QFETCH(double, height);
+        const QString path = copy(QStringLiteral("pri1.fr3"));
+        Report report;
+        auto d = open(report, path);
+        d->tabs()->setCurrentIndex(2);
+        auto *xml = d->findChild<QPlainTextEdit *>(QStringLiteral("EditXml"));
+        QTextCursor cursor = xml->document()->find(QStringLiteral("<data height=\"5.5\">"));
+        QVERIFY(!cursor.isNull());
+        cursor.insertText(QStringLiteral("<data height=\"7.5\">"));
+        answer = [button](const MessageRequest &) { return button; };
+        d->tabs()->setCurrentIndex(0);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Text XML byl změněn. Použít jej?"));
+        QCOMPARE(d->tabs()->currentIndex(), tab);
+        QCOMPARE(d->templ().data->height, height);
+        QCOMPARE(d->isModified(), button == 1);
     }
 
     void escapeGivesUpADrag() {

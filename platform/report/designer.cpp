@@ -305,8 +305,17 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     m_tabs->addTab(m_canvasArea, QStringLiteral("Stránka"));
     m_tabs->addTab(m_preview, QStringLiteral("Náhled"));
     m_tabs->addTab(m_xmlPage, QStringLiteral("XML"));
+    m_lastTab = m_canvasArea;
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_tabs->widget(index) == m_xmlPage && !m_unreadable) {
+        QWidget *now = m_tabs->widget(index);
+        if (m_lastTab == m_xmlPage && now != m_xmlPage && !keepXmlEdits()) {
+            // back to the XML view with the text as it was typed
+            const QSignalBlocker block(m_tabs);
+            m_tabs->setCurrentWidget(m_xmlPage);
+            return;
+        }
+        m_lastTab = now;
+        if (now == m_xmlPage && !m_unreadable) {
             m_xml->setPlainText(QString::fromUtf8(saveTemplate(m_report.templ())));
             m_xml->document()->setModified(false);
         }
@@ -912,7 +921,22 @@ bool ReportDesigner::save() {
     }
 }
 
+bool ReportDesigner::keepXmlEdits() {
+    if (!m_xml->document()->isModified()) return true;
+    const int answer = Dotaz(QStringLiteral("Návrh sestavy"))
+                           .ask(this, QStringLiteral("Text XML byl změněn. Použít jej?"),
+                                {QStringLiteral("Použít"), QStringLiteral("Zahodit"), QStringLiteral("Zpět")},
+                                MsgIcon::Question);
+    if (answer == 1) return applyXml(m_xml->toPlainText());
+    if (answer == 2) {
+        m_xml->document()->setModified(false);
+        return true;
+    }
+    return false;
+}
+
 void ReportDesigner::reject() {
+    if (m_tabs->currentWidget() == m_xmlPage && !keepXmlEdits()) return;
     if (isModified()) {
         const int answer =
             Dotaz(QStringLiteral("Návrh sestavy"))

@@ -98,6 +98,8 @@ private:
     // The tree follows the editor's selection, the editor the tree's.
     void showSelection();
     void takeTreeSelection();
+    // Edited XML not yet applied: asks whether to apply it; false when the user stays with it.
+    bool keepXmlEdits();
     // The band new objects and pasted ones go to.
     std::optional<BandRef> targetBand();
     void refreshPreview();
@@ -130,6 +132,7 @@ private:
     bool m_fromPanel = false; // a property edit is being recorded
     bool m_syncing = false;   // tree and canvas are being brought together
     bool m_unreadable = false;
+    QWidget *m_lastTab = nullptr;
     QPlainTextEdit *m_textEditor = nullptr;
 };
 
