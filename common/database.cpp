@@ -280,7 +280,7 @@ qint64 ConflictRetry::pause(int refused) const {
 }
 
 namespace {
-QMutex ruleLock;
+std::mutex ruleLock;
 std::optional<ConflictRetry> &replacedRule() {
     static std::optional<ConflictRetry> rule;
     return rule;
@@ -290,14 +290,14 @@ thread_local int retryDepth = 0;
 } // namespace
 
 ConflictRetry conflictRetry() {
-    const QMutexLocker lock(&ruleLock);
+    const std::lock_guard lock(ruleLock);
     if (replacedRule()) return *replacedRule();
     static const ConflictRetry standard = ConflictRetry::standard();
     return standard;
 }
 
 void setConflictRetry(std::optional<ConflictRetry> rule) {
-    const QMutexLocker lock(&ruleLock);
+    const std::lock_guard lock(ruleLock);
     replacedRule() = std::move(rule);
 }
 

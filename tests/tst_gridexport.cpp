@@ -1050,7 +1050,7 @@ private slots:
             lines[i].source.unitPrice = 12.5;
             lines[i].reason = QStringLiteral("EAN není v seznamu");
         }
-        TFnesparovane w(nullptr, lines, [](ImportLine &, const QString &) { return QString(); });
+        TFnesparovane w(nullptr, &db, lines, [](ImportLine &, const QString &) { return QString(); });
         const auto shown = whenDialog(QStringLiteral("TFnesparovane"), [&](QDialog *) {
             const Table t = checkGrid(w.DBGrid1, __LINE__);
             QCOMPARE(columnOf(t, QStringLiteral("Popis")), descriptions);

@@ -1,14 +1,18 @@
 #include "platform/report/designer.h"
 
 #include "platform/messagebox.h"
+#include "platform/report/pagecanvas.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
@@ -28,37 +33,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace rpt {
-
-std::optional<Band> *slotOf(Template &t, const BandRef &ref) {
-    switch (ref.kind) {
-    case BandKind::Title:
-        return &t.title;
-    case BandKind::PageHeader:
-        return &t.pageHeader;
-    case BandKind::Data:
-        return &t.data;
-    case BandKind::ColumnFooter:
-        return &t.columnFooter;
-    case BandKind::PageFooter:
-        return &t.pageFooter;
-    case BandKind::Summary:
-        return &t.summary;
-    case BandKind::GroupHeader:
-    case BandKind::GroupFooter:
-        if (ref.group < 0 || ref.group >= int(t.groups.size())) return nullptr;
-        return ref.kind == BandKind::GroupHeader ? &t.groups[size_t(ref.group)].header
-                                                 : &t.groups[size_t(ref.group)].footer;
-    }
-    return nullptr;
-}
-
-Band *resolve(Template &t, const BandRef &ref) {
-    std::optional<Band> *slot = slotOf(t, ref);
-    return slot && slot->has_value() ? &**slot : nullptr;
-}
 
 namespace {
 constexpr int RoleKind = Qt::UserRole;
@@ -75,6 +53,21 @@ QString objectCaption(const Obj &o) {
     return s;
 }
 
+// The columns and variables: dragged onto the page, an item goes as its text.
+class FieldList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override {
+        QMimeData *mime = QListWidget::mimeData(items);
+        if (!items.isEmpty()) mime->setText(items.front()->text());
+        return mime;
+    }
+};
+
+const char *kClipboardFormat = "application/x-prijem-sablona";
+
 QDoubleSpinBox *mmBox(double value, double max = 1000) {
     auto *b = new QDoubleSpinBox;
     b->setRange(-max, max);
@@ -89,7 +82,7 @@ QDoubleSpinBox *mmBox(double value, double max = 1000) {
 ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *parent)
     : QDialog(parent), m_report(report), m_path(path), m_printer(new QPrinter(QPrinter::ScreenResolution)) {
     setObjectName(QStringLiteral("frxDesigner"));
-    setWindowTitle(QStringLiteral("Návrh sestavy – ") + QFileInfo(path).fileName());
+    setWindowTitle(QStringLiteral("Návrh sestavy – ") + QFileInfo(path).fileName() + QStringLiteral("[*]"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     if (m_report.templ().fileName.isEmpty()) m_report.templ().fileName = path;
 
@@ -108,23 +101,123 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     }
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
+    m_editor = new PageEditor(m_report.templ(), this);
+    m_canvas = new PageCanvas(*m_editor, this);
     auto add = [&](const QString &name, const QString &text, auto slot) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
+        return a;
     };
-    add(QStringLiteral("ButtonAddText"), QStringLiteral("Text"), [this] { addObject(ObjKind::Text); });
-    add(QStringLiteral("ButtonAddLine"), QStringLiteral("Čára"), [this] { addObject(ObjKind::Line); });
-    add(QStringLiteral("ButtonAddRect"), QStringLiteral("Obdélník"), [this] { addObject(ObjKind::Rect); });
-    add(QStringLiteral("ButtonAddImage"), QStringLiteral("Obrázek"), [this] { addObject(ObjKind::Image); });
-    add(QStringLiteral("ButtonAddBarcode"), QStringLiteral("Čárový kód"),
-        [this] { addObject(ObjKind::Barcode); });
+    // the objects are placed by a click or a drag on the page
+    auto *tools = new QActionGroup(this);
+    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    auto tool = [&](const QString &name, const QString &text, ObjKind kind) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setToolTip(text + QStringLiteral(": klepněte nebo táhněte na stránce do pásu"));
+        tools->addAction(a);
+        connect(a, &QAction::toggled, this, [this, kind](bool on) {
+            if (on) {
+                m_tabs->setCurrentIndex(0);
+                m_canvas->setTool(kind);
+                m_canvas->setFocus();
+            } else if (m_canvas->tool() == kind) {
+                m_canvas->setTool(std::nullopt);
+            }
+        });
+    };
+    tool(QStringLiteral("ButtonAddText"), QStringLiteral("Text"), ObjKind::Text);
+    tool(QStringLiteral("ButtonAddLine"), QStringLiteral("Čára"), ObjKind::Line);
+    tool(QStringLiteral("ButtonAddRect"), QStringLiteral("Obdélník"), ObjKind::Rect);
+    tool(QStringLiteral("ButtonAddImage"), QStringLiteral("Obrázek"), ObjKind::Image);
+    tool(QStringLiteral("ButtonAddBarcode"), QStringLiteral("Čárový kód"), ObjKind::Barcode);
+    connect(m_canvas, &PageCanvas::toolUsed, this, [tools] {
+        if (QAction *a = tools->checkedAction()) {
+            const QSignalBlocker block(a);
+            a->setChecked(false);
+        }
+    });
     bar->addSeparator();
     add(QStringLiteral("ButtonRemove"), QStringLiteral("Odebrat"), [this] { removeSelected(); });
+    // the Delete key takes only objects away, never a band
+    auto *deleteObjects = new QAction(this);
+    deleteObjects->setObjectName(QStringLiteral("ActionDelete"));
+    deleteObjects->setShortcut(QKeySequence::Delete);
+    connect(deleteObjects, &QAction::triggered, this, [this] { m_editor->deleteSelection(); });
+    addAction(deleteObjects);
     add(QStringLiteral("ButtonUp"), QStringLiteral("Nahoru"), [this] { moveSelected(-1); });
     add(QStringLiteral("ButtonDown"), QStringLiteral("Dolů"), [this] { moveSelected(1); });
     bar->addSeparator();
-    add(QStringLiteral("ButtonSave"), QStringLiteral("Uložit"), [this] { save(); });
+    QAction *undoAction = add(QStringLiteral("ButtonUndo"), QStringLiteral("Zpět"), [this] { undo(); });
+    undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QAction *redoAction = add(QStringLiteral("ButtonRedo"), QStringLiteral("Znovu"), [this] { redo(); });
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    connect(m_editor->undoStack(), &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    connect(m_editor->undoStack(), &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+    connect(m_editor->undoStack(), &QUndoStack::undoTextChanged, undoAction,
+            [undoAction](const QString &t) { undoAction->setToolTip(QStringLiteral("Zpět: ") + t); });
+    connect(m_editor->undoStack(), &QUndoStack::redoTextChanged, redoAction,
+            [redoAction](const QString &t) { redoAction->setToolTip(QStringLiteral("Znovu: ") + t); });
+    add(QStringLiteral("ButtonCut"), QStringLiteral("Vyjmout"), [this] {
+        cut();
+    })->setShortcut(QKeySequence::Cut);
+    add(QStringLiteral("ButtonCopy"), QStringLiteral("Kopírovat"), [this] {
+        copy();
+    })->setShortcut(QKeySequence::Copy);
+    add(QStringLiteral("ButtonPaste"), QStringLiteral("Vložit"), [this] {
+        paste();
+    })->setShortcut(QKeySequence::Paste);
+    auto *arrangeButton = new QToolButton(this);
+    arrangeButton->setObjectName(QStringLiteral("ButtonArrange"));
+    arrangeButton->setText(QStringLiteral("Zarovnat"));
+    arrangeButton->setPopupMode(QToolButton::InstantPopup);
+    auto *arrangeMenu = new QMenu(arrangeButton);
+    const std::pair<Arrange, const char *> arrangements[] = {{Arrange::Left, "Zarovnat vlevo"},
+                                                             {Arrange::Right, "Zarovnat vpravo"},
+                                                             {Arrange::Top, "Zarovnat nahoru"},
+                                                             {Arrange::Bottom, "Zarovnat dolů"},
+                                                             {Arrange::SameWidth, "Stejná šířka"},
+                                                             {Arrange::SameHeight, "Stejná výška"},
+                                                             {Arrange::DistributeH, "Rozmístit vodorovně"},
+                                                             {Arrange::DistributeV, "Rozmístit svisle"}};
+    for (const auto &[how, caption] : arrangements)
+        arrangeMenu->addAction(QString::fromUtf8(caption), this, [this, how] { m_editor->arrange(how); });
+    arrangeButton->setMenu(arrangeMenu);
+    bar->addWidget(arrangeButton);
+    bar->addSeparator();
+    m_zoom = new QComboBox(this);
+    m_zoom->setObjectName(QStringLiteral("ComboZoom"));
+    m_zoom->setAccessibleName(QStringLiteral("Zvětšení"));
+    for (int z : {50, 75, 100, 150, 200, 300, 400})
+        m_zoom->addItem(QStringLiteral("%1 %").arg(z), double(z));
+    m_zoom->addItem(QStringLiteral("Na šířku"), 0.0);
+    m_zoom->setCurrentIndex(2);
+    connect(m_zoom, &QComboBox::activated, this, [this] { setZoom(m_zoom->currentData().toDouble()); });
+    bar->addWidget(m_zoom);
+    m_grid = new QComboBox(this);
+    m_grid->setObjectName(QStringLiteral("ComboGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Mřížka"));
+    m_grid->addItem(QStringLiteral("Bez mřížky"), 0.0);
+    m_grid->addItem(QStringLiteral("Mřížka 1 mm"), 1.0);
+    m_grid->addItem(QStringLiteral("Mřížka 2,5 mm"), 2.5);
+    m_grid->addItem(QStringLiteral("Mřížka 5 mm"), 5.0);
+    m_grid->setCurrentIndex(2);
+    connect(m_grid, &QComboBox::activated, this, [this] { setGrid(m_grid->currentData().toDouble()); });
+    bar->addWidget(m_grid);
+    QAction *snapObjects = bar->addAction(QStringLiteral("Přichytávat k objektům"));
+    snapObjects->setObjectName(QStringLiteral("ButtonSnapObjects"));
+    snapObjects->setCheckable(true);
+    snapObjects->setChecked(m_editor->snapToObjects());
+    connect(snapObjects, &QAction::toggled, this, [this](bool on) { m_editor->setSnapToObjects(on); });
+    bar->addSeparator();
+    add(QStringLiteral("ButtonSave"), QStringLiteral("Uložit"), [this] {
+        save();
+    })->setShortcut(QKeySequence::Save);
     add(QStringLiteral("ButtonClose"), QStringLiteral("Zavřít"), [this] { reject(); });
 
     m_tree = new QTreeWidget(this);
@@ -136,15 +229,24 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
         m_hasSelection = !item->data(0, RolePage).toBool();
         m_band = BandRef{BandKind(item->data(0, RoleKind).toInt()), item->data(0, RoleGroup).toInt()};
         m_object = item->data(0, RoleObject).toInt();
+        if (!m_syncing) {
+            m_canvas->setCurrentBand(m_hasSelection && m_object < 0 ? std::optional(m_band) : std::nullopt);
+            takeTreeSelection();
+        }
         buildProperties();
     });
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { takeTreeSelection(); });
 
     m_propsArea = new QScrollArea(this);
     m_propsArea->setObjectName(QStringLiteral("PanelProperties"));
     m_propsArea->setWidgetResizable(true);
 
-    m_fields = new QListWidget(this);
+    m_fields = new FieldList(this);
     m_fields->setObjectName(QStringLiteral("ListFields"));
+    m_fields->setDragEnabled(true);
+    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
+    m_fields->setToolTip(QStringLiteral("Přetažením sloupce na pás vznikne text s jeho hodnotou"));
     m_fields->setAccessibleName(QStringLiteral("Sloupce a proměnné"));
     const QString ds = m_report.templ().dataSetName;
     if (const RowSet *rows = m_report.data()) {
@@ -189,16 +291,58 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     auto *applyXmlButton = new QPushButton(QStringLiteral("Použít XML"), this);
     applyXmlButton->setObjectName(QStringLiteral("ButtonApplyXml"));
     connect(applyXmlButton, &QPushButton::clicked, this, [this] { applyXml(m_xml->toPlainText()); });
-    auto *xmlPage = new QWidget(this);
-    auto *xmlLayout = new QVBoxLayout(xmlPage);
+    m_xmlPage = new QWidget(this);
+    auto *xmlLayout = new QVBoxLayout(m_xmlPage);
     xmlLayout->addWidget(m_xml, 1);
     xmlLayout->addWidget(applyXmlButton, 0, Qt::AlignRight);
+    m_canvasArea = new QScrollArea(this);
+    m_canvasArea->setObjectName(QStringLiteral("CanvasArea"));
+    m_canvasArea->setWidget(m_canvas);
+    m_canvasArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_canvasArea->setBackgroundRole(QPalette::Dark);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("Tabs"));
+    m_tabs->addTab(m_canvasArea, QStringLiteral("Stránka"));
     m_tabs->addTab(m_preview, QStringLiteral("Náhled"));
-    m_tabs->addTab(xmlPage, QStringLiteral("XML"));
+    m_tabs->addTab(m_xmlPage, QStringLiteral("XML"));
+    m_lastTab = m_canvasArea;
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1) m_xml->setPlainText(QString::fromUtf8(saveTemplate(m_report.templ())));
+        QWidget *now = m_tabs->widget(index);
+        if (m_lastTab == m_xmlPage && now != m_xmlPage && !keepXmlEdits()) {
+            // back to the XML view with the text as it was typed
+            const QSignalBlocker block(m_tabs);
+            m_tabs->setCurrentWidget(m_xmlPage);
+            return;
+        }
+        m_lastTab = now;
+        if (now == m_xmlPage && !m_unreadable) {
+            m_xml->setPlainText(QString::fromUtf8(saveTemplate(m_report.templ())));
+            m_xml->document()->setModified(false);
+        }
+    });
+    connect(m_canvas, &PageCanvas::bandClicked, this, [this](const BandRef &band) {
+        m_hasSelection = true;
+        m_band = band;
+        m_object = -1;
+        m_canvas->setCurrentBand(band);
+        showSelection();
+    });
+    connect(m_editor, &PageEditor::selectionChanged, this, [this] {
+        if (m_syncing) return;
+        const QList<ObjRef> &sel = m_editor->selection();
+        if (!sel.isEmpty()) {
+            m_hasSelection = true;
+            m_band = sel.front().band;
+            m_object = sel.front().index;
+        } else {
+            m_object = -1;
+        }
+        showSelection();
+    });
+    connect(m_editor, &PageEditor::changed, this, [this] {
+        if (!m_fromPanel) rebuildTree();
+        m_refresh->start();
+        setWindowModified(isModified());
     });
 
     m_status = new QLabel(this);
@@ -217,7 +361,7 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_propsArea);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 700, 320});
+    splitter->setSizes({260, 860, 320});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -235,6 +379,7 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     rebuildTree();
     refreshPreview();
     m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_canvas->setFocus();
 }
 
 ReportDesigner::~ReportDesigner() {
@@ -278,8 +423,78 @@ void ReportDesigner::rebuildTree() {
     addBandItem({BandKind::ColumnFooter}, bandKindCaption(BandKind::ColumnFooter));
     addBandItem({BandKind::PageFooter}, bandKindCaption(BandKind::PageFooter));
     addBandItem({BandKind::Summary}, bandKindCaption(BandKind::Summary));
-    if (current) m_tree->setCurrentItem(current);
+    Q_UNUSED(current);
+    showSelection();
+}
+
+void ReportDesigner::showSelection() {
+    m_syncing = true;
+    {
+        const QSignalBlocker block(m_tree);
+        m_tree->clearSelection();
+        QTreeWidgetItem *current = nullptr;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            QTreeWidgetItem *item = *it;
+            if (item->data(0, RolePage).toBool()) {
+                if (!m_hasSelection) current = item;
+                continue;
+            }
+            const BandRef band{BandKind(item->data(0, RoleKind).toInt()), item->data(0, RoleGroup).toInt()};
+            const int object = item->data(0, RoleObject).toInt();
+            if (m_hasSelection && band == m_band && object == m_object) current = item;
+            if (object >= 0 && m_editor->isSelected({band, object})) item->setSelected(true);
+        }
+        if (current) {
+            m_tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+            current->setSelected(true);
+            m_tree->scrollToItem(current);
+        }
+    }
+    m_canvas->setCurrentBand(m_hasSelection && m_object < 0 ? std::optional(m_band) : std::nullopt);
+    if (!m_editor->selection().isEmpty()) {
+        const QPoint c = m_canvas->objectCentre(m_editor->selection().front());
+        if (!m_canvas->visibleRegion().contains(c)) m_canvasArea->ensureVisible(c.x(), c.y(), 120, 60);
+    }
     buildProperties();
+    m_syncing = false;
+}
+
+void ReportDesigner::takeTreeSelection() {
+    if (m_syncing) return;
+    QList<ObjRef> refs;
+    for (QTreeWidgetItem *item : m_tree->selectedItems()) {
+        const int object = item->data(0, RoleObject).toInt();
+        if (item->data(0, RolePage).toBool() || object < 0) continue;
+        refs << ObjRef{BandRef{BandKind(item->data(0, RoleKind).toInt()), item->data(0, RoleGroup).toInt()},
+                       object};
+    }
+    // the current object first: the others are aligned to it
+    const ObjRef primary{m_band, m_object};
+    if (m_hasSelection && refs.contains(primary)) {
+        refs.removeAll(primary);
+        refs.prepend(primary);
+    }
+    m_syncing = true;
+    m_editor->setSelection(refs);
+    m_syncing = false;
+}
+
+void ReportDesigner::refreshCaptions() {
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const int object = (*it)->data(0, RoleObject).toInt();
+        if ((*it)->data(0, RolePage).toBool() || object < 0) continue;
+        const ObjRef ref{
+            BandRef{BandKind((*it)->data(0, RoleKind).toInt()), (*it)->data(0, RoleGroup).toInt()}, object};
+        if (const Obj *o = m_editor->object(ref)) (*it)->setText(0, objectCaption(*o));
+    }
+}
+
+std::optional<BandRef> ReportDesigner::targetBand() {
+    if (m_hasSelection && resolve(m_report.templ(), m_band)) return m_band;
+    if (m_report.templ().data) return BandRef{BandKind::Data};
+    const std::vector<BandBox> bands = m_editor->bands();
+    if (!bands.empty()) return bands.front().ref;
+    return std::nullopt;
 }
 
 Obj *ReportDesigner::selectedObject() {
@@ -416,12 +631,20 @@ void ReportDesigner::addTextEditor(QFormLayout *form, Obj *o) {
 }
 
 void ReportDesigner::addFontProperties(QFormLayout *form, Obj *o) {
-    auto *font = new QFontComboBox;
+    // the families are read once: the panel is built anew for every selection
+    static const QStringList families = [] {
+        QStringList f{QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Times New Roman")};
+        for (const QString &family : QFontDatabase::families())
+            if (!f.contains(family)) f << family;
+        return f;
+    }();
+    auto *font = new QComboBox;
+    font->addItems(families);
     font->setObjectName(QStringLiteral("PropFont"));
     font->setEditable(true);
     font->setCurrentText(o->fontFamily);
     form->addRow(QStringLiteral("Písmo"), font);
-    connect(font, &QFontComboBox::currentTextChanged, this, [this, o](const QString &f) {
+    connect(font, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
         o->fontFamily = f;
         changed();
     });
@@ -518,9 +741,18 @@ void ReportDesigner::addBandProperties(QFormLayout *form, Band *b) {
 }
 
 void ReportDesigner::changed(bool rebuild) {
-    m_modified = true;
-    if (rebuild) rebuildTree();
-    m_refresh->start();
+    // typing into one property of one object is one step of the history
+    const QObject *from = sender();
+    const int key =
+        from && !from->objectName().isEmpty()
+            ? int((qHash(from->objectName()) ^ qHash(m_object * 64 + int(m_band.kind) * 8 + m_band.group)) &
+                  0x3fffffff)
+            : -1;
+    m_fromPanel = true;
+    m_editor->commit(QStringLiteral("Úprava vlastnosti"), key);
+    m_fromPanel = false;
+    if (rebuild) refreshCaptions();
+    m_canvas->update();
 }
 
 void ReportDesigner::refreshPreview() {
@@ -543,6 +775,9 @@ void ReportDesigner::select(const BandRef &band, int object) {
     m_hasSelection = true;
     m_band = band;
     m_object = object;
+    m_syncing = true;
+    m_editor->setSelection(object >= 0 ? QList<ObjRef>{ObjRef{band, object}} : QList<ObjRef>{});
+    m_syncing = false;
     rebuildTree();
 }
 
@@ -564,7 +799,7 @@ void ReportDesigner::addBand(BandKind kind) {
         if (!slot->has_value()) *slot = Band{kind, kind == BandKind::Data ? 6.0 : 10.0, false, false, {}};
         select({kind});
     }
-    changed(true);
+    m_editor->commit(QStringLiteral("Nový pás"));
 }
 
 void ReportDesigner::addObject(ObjKind kind) {
@@ -588,11 +823,15 @@ void ReportDesigner::addObject(ObjKind kind) {
     }
     b->objects.push_back(o);
     select(m_band, int(b->objects.size()) - 1);
-    changed(true);
+    m_editor->commit(QStringLiteral("Nový objekt"));
 }
 
 void ReportDesigner::removeSelected() {
     Template &t = m_report.templ();
+    if (!m_editor->selection().isEmpty()) {
+        m_editor->deleteSelection();
+        return;
+    }
     if (!m_hasSelection) return;
     if (m_object >= 0) {
         Band *b = selectedBand();
@@ -606,7 +845,7 @@ void ReportDesigner::removeSelected() {
         slotOf(t, m_band)->reset();
         m_hasSelection = false;
     }
-    changed(true);
+    m_editor->commit(QStringLiteral("Odebrání"));
 }
 
 void ReportDesigner::moveSelected(int delta) {
@@ -618,6 +857,9 @@ void ReportDesigner::moveSelected(int delta) {
         if (!b || to < 0 || to >= int(b->objects.size())) return;
         std::swap(b->objects[size_t(m_object)], b->objects[size_t(to)]);
         m_object = to;
+        m_syncing = true;
+        m_editor->setSelection({ObjRef{m_band, to}});
+        m_syncing = false;
     } else if (m_band.group >= 0) {
         // a group moves outwards (up) or inwards (down) in the nesting
         const int to = m_band.group + delta;
@@ -627,7 +869,7 @@ void ReportDesigner::moveSelected(int delta) {
     } else {
         return;
     }
-    changed(true);
+    m_editor->commit(QStringLiteral("Změna pořadí"));
 }
 
 void ReportDesigner::insertField(const QString &expression) {
@@ -642,7 +884,13 @@ bool ReportDesigner::applyXml(const QString &xml) {
         Template t = parseTemplate(xml.toUtf8(), m_path);
         m_report.setTemplate(t);
         m_hasSelection = false;
-        changed(true);
+        m_unreadable = false;
+        m_syncing = true;
+        m_editor->setSelection({});
+        m_syncing = false;
+        m_editor->commit(QStringLiteral("Úprava XML"));
+        m_xml->document()->setModified(false);
+        rebuildTree();
         return true;
     } catch (const ReportError &e) {
         m_error = e.message();
@@ -652,10 +900,18 @@ bool ReportDesigner::applyXml(const QString &xml) {
 }
 
 bool ReportDesigner::save() {
+    if (m_unreadable) {
+        showErrorBox(this,
+                     QStringLiteral("Šablonu %1 se nepodařilo přečíst, proto se nepřepíše. Opravte její "
+                                    "text na kartě XML a použijte jej tlačítkem „Použít XML“.")
+                         .arg(m_path));
+        return false;
+    }
     try {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         writeTemplate(m_report.templ(), m_path);
-        m_modified = false;
+        m_editor->undoStack()->setClean();
+        setWindowModified(false);
         m_status->setText(QStringLiteral("Uloženo do %1").arg(m_path));
         return true;
     } catch (const ReportError &e) {
@@ -665,8 +921,23 @@ bool ReportDesigner::save() {
     }
 }
 
+bool ReportDesigner::keepXmlEdits() {
+    if (!m_xml->document()->isModified()) return true;
+    const int answer = Dotaz(QStringLiteral("Návrh sestavy"))
+                           .ask(this, QStringLiteral("Text XML byl změněn. Použít jej?"),
+                                {QStringLiteral("Použít"), QStringLiteral("Zahodit"), QStringLiteral("Zpět")},
+                                MsgIcon::Question);
+    if (answer == 1) return applyXml(m_xml->toPlainText());
+    if (answer == 2) {
+        m_xml->document()->setModified(false);
+        return true;
+    }
+    return false;
+}
+
 void ReportDesigner::reject() {
-    if (m_modified) {
+    if (m_tabs->currentWidget() == m_xmlPage && !keepXmlEdits()) return;
+    if (isModified()) {
         const int answer =
             Dotaz(QStringLiteral("Návrh sestavy"))
                 .ask(this, QStringLiteral("Šablona byla změněna. Uložit změny?"),
@@ -676,6 +947,85 @@ void ReportDesigner::reject() {
         if (answer == 3 || answer == 0) return;
     }
     QDialog::reject();
+}
+
+} // namespace rpt
+
+namespace rpt {
+
+bool ReportDesigner::isModified() const {
+    return !m_editor->undoStack()->isClean();
+}
+
+void ReportDesigner::openUnreadable(const QString &reason) {
+    m_unreadable = true;
+    QFile f(m_path);
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    m_tabs->setCurrentWidget(m_xmlPage);
+    m_xml->setPlainText(text);
+    m_xml->document()->setModified(false);
+    m_status->setText(reason + QStringLiteral(" Soubor se nepřepíše, dokud jeho text neopravíte."));
+}
+
+void ReportDesigner::copy() {
+    const QByteArray xml = m_editor->copySelection();
+    if (xml.isEmpty()) {
+        m_status->setText(QStringLiteral("Vyberte objekty, které se mají zkopírovat."));
+        return;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kClipboardFormat), xml);
+    mime->setText(QString::fromUtf8(xml));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void ReportDesigner::cut() {
+    if (m_editor->selection().isEmpty()) {
+        m_status->setText(QStringLiteral("Vyberte objekty, které se mají vyjmout."));
+        return;
+    }
+    copy();
+    m_editor->deleteSelection();
+}
+
+bool ReportDesigner::paste() {
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    const QString format = QString::fromLatin1(kClipboardFormat);
+    const QByteArray xml = !mime                     ? QByteArray()
+                           : mime->hasFormat(format) ? mime->data(format)
+                                                     : mime->text().toUtf8();
+    const std::optional<BandRef> band = targetBand();
+    if (!band) {
+        m_status->setText(QStringLiteral("Šablona nemá pás, do kterého by se objekty vložily."));
+        return false;
+    }
+    if (!m_editor->paste(xml, *band)) {
+        m_status->setText(QStringLiteral("Ve schránce nejsou objekty šablony."));
+        return false;
+    }
+    return true;
+}
+
+void ReportDesigner::undo() {
+    m_editor->undoStack()->undo();
+}
+
+void ReportDesigner::redo() {
+    m_editor->undoStack()->redo();
+}
+
+void ReportDesigner::setZoom(double percent) {
+    m_canvas->setZoom(percent > 0 ? percent : m_canvas->zoomForWidth(m_canvasArea->viewport()->width()));
+    const int index = m_zoom->findData(percent > 0 ? percent : 0.0);
+    if (index >= 0) m_zoom->setCurrentIndex(index);
+}
+
+void ReportDesigner::setGrid(double mm) {
+    m_editor->setGridOn(mm > 0);
+    if (mm > 0) m_editor->setGridStep(mm);
+    m_canvas->invalidate();
+    const int index = m_grid->findData(mm);
+    if (index >= 0) m_grid->setCurrentIndex(index);
 }
 
 } // namespace rpt

@@ -1,10 +1,12 @@
 #pragma once
-// The template editor: a tree of the bands and their objects, a property panel, the data set's
+// The template editor: the page as a canvas (select, drag, resize, align and create objects
+// where they print), a tree of the bands and their objects, a property panel, the data set's
 // columns and the variables to insert, a live preview from the current data, the XML source,
-// and save. Views read and change the one template through BandRef/ObjectRef addresses, so a
-// drawing canvas can be added as one more view.
+// undo and redo of every change, and save. Every view changes the one template through the
+// PageEditor.
 
 #include "platform/report/engine.h"
+#include "platform/report/pageedit.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,6 +14,7 @@
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPrintPreviewWidget;
@@ -24,14 +27,7 @@ class QTreeWidgetItem;
 
 namespace rpt {
 
-// Address of a band in a template.
-struct BandRef {
-    BandKind kind = BandKind::Data;
-    int group = -1; // group headers and footers
-    bool operator==(const BandRef &o) const { return kind == o.kind && group == o.group; }
-};
-Band *resolve(Template &t, const BandRef &ref);
-std::optional<Band> *slotOf(Template &t, const BandRef &ref);
+class PageCanvas;
 
 class ReportDesigner : public QDialog {
     Q_OBJECT
@@ -49,13 +45,29 @@ public:
     void insertField(const QString &expression);
     // The XML view's text is parsed and replaces the template.
     bool applyXml(const QString &xml);
+    // The file could not be read (reason): the editor starts empty with the file's text in the
+    // XML view, and saving is refused until a corrected text has been applied.
+    void openUnreadable(const QString &reason);
+    // The clipboard: the selected objects as template XML, so they go between templates too.
+    void copy();
+    void cut();
+    bool paste();
+    void undo();
+    void redo();
+    void setZoom(double percent); // 0: fit the width
+    void setGrid(double mm);      // 0: no grid
+
+    PageEditor *editor() const { return m_editor; }
+    PageCanvas *canvas() const { return m_canvas; }
+    QListWidget *fields() const { return m_fields; }
+    QTabWidget *tabs() const { return m_tabs; }
 
     Template &templ() { return m_report.templ(); }
     QTreeWidget *tree() const { return m_tree; }
     QWidget *properties() const { return m_props; }
     QString lastError() const { return m_error; }
     int previewPages() const { return m_prepared.pageCount(); }
-    bool isModified() const { return m_modified; }
+    bool isModified() const;
 
     // Closes the editor; asks whether to save unsaved changes.
     void reject() override;
@@ -80,7 +92,16 @@ private:
     void addBarcodeProperties(QFormLayout *form, Obj *o);
     void addLineWidthProperty(QFormLayout *form, Obj *o);
     void addBandProperties(QFormLayout *form, Band *b);
+    // A property was edited (one history step per property in a row).
     void changed(bool rebuild = false);
+    void refreshCaptions();
+    // The tree follows the editor's selection, the editor the tree's.
+    void showSelection();
+    void takeTreeSelection();
+    // Edited XML not yet applied: asks whether to apply it; false when the user stays with it.
+    bool keepXmlEdits();
+    // The band new objects and pasted ones go to.
+    std::optional<BandRef> targetBand();
     void refreshPreview();
     Obj *selectedObject();
     Band *selectedBand();
@@ -95,6 +116,12 @@ private:
     QPrintPreviewWidget *m_preview;
     QPrinter *m_printer;
     QPlainTextEdit *m_xml;
+    QWidget *m_xmlPage;
+    PageEditor *m_editor;
+    PageCanvas *m_canvas;
+    QScrollArea *m_canvasArea;
+    QComboBox *m_zoom;
+    QComboBox *m_grid;
     QLabel *m_status;
     QTimer *m_refresh;
     PreparedReport m_prepared;
@@ -102,7 +129,10 @@ private:
     BandRef m_band;
     int m_object = -1;
     bool m_hasSelection = false;
-    bool m_modified = false;
+    bool m_fromPanel = false; // a property edit is being recorded
+    bool m_syncing = false;   // tree and canvas are being brought together
+    bool m_unreadable = false;
+    QWidget *m_lastTab = nullptr;
     QPlainTextEdit *m_textEditor = nullptr;
 };
 

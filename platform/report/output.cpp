@@ -1,5 +1,6 @@
 #include "platform/report/output.h"
 
+#include "platform/messagebox.h"
 #include "platform/report/designer.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,27 @@ void overrideDesignerSwitch(std::optional<bool> on) {
 
 void runReportOutput(QWidget *parent, Report &report, const OutputRequest &request) {
     report.clear();
-    report.loadFromFile(request.templatePath);
+    const bool design = designerRequested();
+    std::optional<QString> unreadable;
+    try {
+        report.loadFromFile(request.templatePath);
+    } catch (const ReportError &e) {
+        // printing stops here; the designer opens the file so that it can be mended
+        if (!design) throw;
+        unreadable = e.message();
+        report.clear();
+    }
     report.setData(request.data);
     for (auto it = request.variables.cbegin(); it != request.variables.cend(); ++it)
         report.setVariable(it.key(), it.value());
-    if (designerRequested()) {
+    if (design) {
+        if (unreadable)
+            showErrorBox(parent,
+                         *unreadable + QStringLiteral("\n\nNávrhář šablonu otevře bez pásů a její text ukáže "
+                                                      "na kartě XML. Soubor se nepřepíše, dokud text "
+                                                      "neopravíte a nepoužijete tlačítkem „Použít XML“."));
         ReportDesigner designer(report, request.templatePath, parent);
+        if (unreadable) designer.openUnreadable(*unreadable);
         designer.exec();
         return;
     }

@@ -257,10 +257,10 @@ void writeBand(QXmlStreamWriter &w, const Band &b, const QString &element) {
                 for (const auto &an : alignNames)
                     if ((o.align & Qt::AlignHorizontal_Mask) == an.align && an.align != Qt::AlignLeft)
                         w.writeAttribute(QStringLiteral("align"), QString::fromLatin1(an.name));
+                if (o.wrap) w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("true"));
                 if (o.align & Qt::AlignTop) w.writeAttribute(QStringLiteral("valign"), QStringLiteral("top"));
                 if (o.align & Qt::AlignBottom)
                     w.writeAttribute(QStringLiteral("valign"), QStringLiteral("bottom"));
-                if (o.wrap) w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("true"));
                 if (o.canGrow) w.writeAttribute(QStringLiteral("canGrow"), QStringLiteral("true"));
                 if (!o.format.isEmpty()) w.writeAttribute(QStringLiteral("format"), o.format);
                 if (o.background.isValid())
@@ -372,7 +372,23 @@ QByteArray saveTemplate(const Template &t) {
     if (t.summary) writeBand(w, *t.summary, QStringLiteral("summary"));
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    // the texts keep their quotation marks as people write them ("[frxDBDataset1."NAZEV"]");
+    // only the attributes need them escaped
+    QByteArray plain;
+    plain.reserve(out.size());
+    bool inTag = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char c = out.at(i);
+        if (c == '<') inTag = true;
+        if (c == '>') inTag = false;
+        if (!inTag && c == '&' && out.mid(i, 6) == "&quot;") {
+            plain += '"';
+            i += 5;
+            continue;
+        }
+        plain += c;
+    }
+    return plain;
 }
 
 void writeTemplate(const Template &t, const QString &path) {
