@@ -617,6 +617,60 @@ private slots:
         w.exec();
     }
 
+    // A code scanned into "Seznam EAN" comes whole, key by key as the scanner types it, and the
+    // alias is cut out of it when the field is left; only then is it held to 20 characters.
+    void scannedAliasStoredWhole_data() {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("quantity and marker") << "12,345°°8594001234561"
+                                             << "8594001234561"
+                                             << "";
+        QTest::newRow("marker as the scanner sends it") << "12,345~~8594001234561"
+                                                        << "8594001234561"
+                                                        << "";
+        QTest::newRow("keyboard row") << "+ě,šč°°8594001234561"
+                                      << "8594001234561"
+                                      << "";
+        QTest::newRow("20 characters after the marker") << "1°°12345678901234567890"
+                                                        << "12345678901234567890"
+                                                        << "";
+        QTest::newRow("longer without a marker") << "1234567890123456789012345"
+                                                 << "12345678901234567890"
+                                                 << "Pole pojme nejvýše 20 znaků, text byl zkrácen.";
+    }
+    void scannedAliasStoredWhole() {
+        QFETCH(QString, scan);
+        QFETCH(QString, stored);
+        QFETCH(QString, note);
+        TFseznam w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
+            click(&w, "ButtonOpravit"); // 10001
+            const auto aliasWindow = whenDialog(QStringLiteral("TFseznamEAN"), [&](QDialog *d) {
+                auto &a = *static_cast<TFseznamEAN *>(d);
+                click(d, "Button1");
+                auto *ean = child<QLineEdit>(d, "suiEdit1");
+                QCOMPARE(focused(), ean);
+                testgui::typeIntoFocus(scan);
+                QCOMPARE(ean->text(), scan);          // nothing cut while the scanner types
+                QTest::keyClick(ean, Qt::Key_Return); // Enter as Tab: to "Zapsat"
+                QCOMPARE(focused(), child<QPushButton>(d, "Button3"));
+                QCOMPARE(ean->text(), stored);
+                QCOMPARE(ean->property("limitNote").toString(), note);
+                QTest::keyClick(focused(), Qt::Key_Space); // "Zapsat"
+                QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+                QCOMPARE(column(a.list(), "EAN"), QStringList{stored});
+                click(d, "Button5");
+            });
+            click(&w, "suiButton2");
+            click(&w, "Button4");
+            click(&w, "Button5");
+        });
+        w.exec();
+        QCOMPARE(db.scalar(QStringLiteral("select EAN from seznamean where JKPOV='10001'")).toString(),
+                 stored);
+    }
+
     // "další EAN": the aliases of the list's current item, added, refused and deleted.
     void aliases() {
         TFseznam w(nullptr, *ctx);
