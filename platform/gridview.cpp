@@ -99,8 +99,10 @@ void ListGrid::searchOnTitleClick(TitleSearch options) {
 }
 
 void ListGrid::titleClick(int column) {
-    if (!m_search || column < 0 || column >= m_model->columns().size()) return;
-    const QString field = m_model->columns().at(column).field;
+    // a list of every field of its result has no column list of its own
+    if (!m_search || column < 0 || column >= m_model->columnCount()) return;
+    const QString field =
+        m_model->columns().isEmpty() ? m_model->fieldAt(column) : m_model->columns().at(column).field;
     if (beforeSearch) beforeSearch();
     const auto after = qScopeGuard([this] {
         if (afterSearch) afterSearch();
@@ -125,5 +127,5 @@ void ListGrid::titleClick(int column) {
             else
                 setCurrentRow(row);
         },
-        m_search->at);
+        m_search->at, m_search->showSelection);
 }

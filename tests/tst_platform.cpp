@@ -540,6 +540,124 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
     }
 
+    // "zobrazit výběr": while ticked the list shows only the matching rows (in the list's order);
+    // unticked, or the dialog closed, the whole list again, on the row found ("OK") or where it
+    // stood ("Zrušit").
+    void searchDialogShowsTheSelection_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("finish"); // OK, Zrušit, Esc, Další+OK, untick+OK
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("current"); // the row the list stands on while open
+        QTest::addColumn<QString>("final");   // the row it stands on afterwards
+        const QStringList chleby{QStringLiteral("Chléb kmínový"), QStringLiteral("Chléb")};
+        QTest::newRow("a part, OK") << false << 0 << "chléb" << true << "OK" << chleby << "Chléb kmínový"
+                                    << "Chléb kmínový";
+        QTest::newRow("whole value, OK")
+            << false << 0 << "chléb" << false << "OK" << QStringList{"Chléb"} << "Chléb"
+            << "Chléb";
+        QTest::newRow("the next one in the selection")
+            << false << 0 << "chléb" << true << "Další+OK" << chleby << "Chléb"
+            << "Chléb";
+        QTest::newRow("cancelled") << false << 2 << "m" << true << "Zrušit"
+                                   << QStringList{"Mléko", "Chléb kmínový", "Máslo"} << "Mléko"
+                                   << "Rohlík";
+        QTest::newRow("Esc") << false << 2 << "m" << true << "Esc"
+                             << QStringList{"Mléko", "Chléb kmínový", "Máslo"} << "Mléko"
+                             << "Rohlík";
+        QTest::newRow("unticked") << false << 0 << "chléb" << true << "untick+OK" << chleby << "Chléb kmínový"
+                                  << "Chléb kmínový";
+        QTest::newRow("nothing matches") << false << 2 << "xyz" << true << "OK" << QStringList{} << ""
+                                         << "Rohlík";
+        QTest::newRow("in the sorted order")
+            << true << 0 << "chléb" << true << "OK" << QStringList{"Chléb", "Chléb kmínový"} << "Chléb"
+            << "Chléb";
+        QTest::newRow("a number as shown")
+            << false << 0 << "1 234" << true << "OK" << QStringList{"Máslo"} << "Máslo"
+            << "Máslo";
+    }
+    void searchDialogShowsTheSelection() {
+        QFETCH(bool, sorted);
+        QFETCH(int, startRow);
+        QFETCH(QString, typed);
+        QFETCH(bool, partial);
+        QFETCH(QString, finish);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, current);
+        QFETCH(QString, final);
+        QObject owner;
+        RecordModel *m = namesModel(&owner);
+        if (sorted) m->sortByField(QStringLiteral("NAZEV"));
+        const QStringList whole = testgui::column(*m, QStringLiteral("NAZEV"));
+        const QString field = typed.front().isDigit() ? QStringLiteral("MNOZ") : QStringLiteral("NAZEV");
+        int at = startRow; // where the list stands, as the window would follow
+        const auto search = onModal([&](QWidget *dlg) {
+            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
+            auto *selection = dlg->findChild<QCheckBox *>(QStringLiteral("CheckVyber"));
+            auto *parts = dlg->findChild<QCheckBox *>(QStringLiteral("CheckCasti"));
+            QVERIFY(selection && parts);
+            QCOMPARE(selection->text(), QStringLiteral("zobrazit výběr"));
+            QVERIFY(selection->isChecked());
+            parts->setChecked(partial);
+            testgui::typeText(edit, typed);
+            if (finish.startsWith(QStringLiteral("Další")))
+                dlg->findChild<QPushButton *>(QStringLiteral("ButtonDalsi"))->click();
+            QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), shown);
+            if (finish.startsWith(QLatin1String("untick"))) {
+                QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), whole);
+            }
+            if (current.isEmpty()) {
+                QCOMPARE(m->rowCount(), 0);
+                QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("LabelStav"))->text(),
+                         QStringLiteral("Nenalezeno."));
+            } else {
+                QCOMPARE(m->value(at, QStringLiteral("NAZEV")).toString(), current);
+            }
+            if (finish == QStringLiteral("Zrušit"))
+                dlg->findChild<QPushButton *>(QStringLiteral("ButtonZrusit"))->click();
+            else if (finish == QLatin1String("Esc"))
+                QTest::keyClick(edit, Qt::Key_Escape);
+            else
+                QTest::keyClick(edit, Qt::Key_Return);
+        });
+        const int row = SearchDialog::run(
+            *m, field, startRow, true, nullptr, [&](int r) { at = r; }, std::nullopt, true);
+        QVERIFY(search->done());
+        QVERIFY(!m->rowFilterActive());
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), whole);
+        QCOMPARE(row, at);
+        QCOMPARE(m->value(row, QStringLiteral("NAZEV")).toString(), final);
+    }
+
+    // The model's selection: in the sort's order, kept across a new sort and a new result,
+    // the rows' places mapped both ways.
+    void recordModelSelection() {
+        QObject owner;
+        RecordModel *m = namesModel(&owner);
+        m->setRowFilter(QStringLiteral("NAZEV"), QStringLiteral("l"), true);
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")),
+                 (QStringList{"Mléko", "Chléb kmínový", "Rohlík", "Chléb", "Máslo"}));
+        m->setRowFilter(QStringLiteral("NAZEV"), QStringLiteral("ch"), true);
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), (QStringList{"Chléb kmínový", "Chléb"}));
+        QCOMPARE(m->sourceOfRow(1), 3);
+        QCOMPARE(m->rowOfSource(3), 1);
+        QCOMPARE(m->rowOfSource(0), -1); // not shown
+        m->sortByField(QStringLiteral("NAZEV"));
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), (QStringList{"Chléb", "Chléb kmínový"}));
+        m->setRowSet(m->rowSet());
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->find(QStringLiteral("NAZEV"), QStringLiteral("kmín"), true), 1);
+        m->setRowFilter(QStringLiteral("NAZEV"), QString(), true); // no text: every row
+        QCOMPARE(m->rowCount(), 5);
+        m->clearRowFilter();
+        QVERIFY(!m->rowFilterActive());
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")),
+                 (QStringList{"Chléb", "Chléb kmínový", "Máslo", "Mléko", "Rohlík"}));
+    }
+
     void searchDialogMovesTheList() {
         QObject owner;
         RecordModel *m = namesModel(&owner);

@@ -230,6 +230,49 @@ private slots:
         w.exec();
     }
 
+    // "zobrazit výběr" ticked in "Hledat": the catalogue shows only the matching items; "OK"
+    // brings every item back with the cursor on the one found, which "Opravit" then opens.
+    void searchShowsTheSelection() {
+        TFseznam w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
+            auto *grid = child<QTableView>(&w, "DBGrid1");
+            QStringList whileOpen;
+            {
+                const auto search = whenDialog(QStringLiteral("SearchDialog"), [&](QDialog *d) {
+                    auto *selection = child<QCheckBox>(d, "CheckVyber");
+                    QVERIFY(!selection->isChecked());
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    auto *edit = child<QLineEdit>(d, "EditHledat");
+                    testgui::typeText(edit, QStringLiteral("m"));
+                    whileOpen = column(w.list(), "NAZEV");
+                    child<QPushButton>(d, "ButtonDalsi")->click();
+                    QCOMPARE(current(w, "NAZEV"), QStringLiteral("Mléko polotučné"));
+                    // unticked: every item again, still on the one found
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    QCOMPARE(w.list().rowCount(), 3);
+                    QCOMPARE(current(w, "NAZEV"), QStringLiteral("Mléko polotučné"));
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    QCOMPARE(w.list().rowCount(), 2);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+                QHeaderView *h = grid->horizontalHeader();
+                const int name = w.list().columnOf(QStringLiteral("NAZEV"));
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
+            }
+            QCOMPARE(whileOpen, (QStringList{"Máslo 250 g", "Mléko polotučné"}));
+            QCOMPARE(column(w.list(), "NAZEV"),
+                     (QStringList{"Chléb 100% žitný", "Máslo 250 g", "Mléko polotučné"}));
+            QCOMPARE(current(w, "JKPOV"), QStringLiteral("10001"));
+            click(&w, "ButtonOpravit");
+            QCOMPARE(w.DBEdit1->text(), QStringLiteral("10001"));
+            click(&w, "Button4");
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            click(&w, "Button5");
+        });
+        w.exec();
+    }
+
     // A new card typed through the panel by Enter: the tab order, every check on the way, the
     // save and the list standing on the new item.
     void newCardByKeys() {
