@@ -18,6 +18,10 @@ QList<ColumnSpec> EanAliases::columns() {
 EanAliases::Check EanAliases::check(const QString &text) {
     Check r;
     r.normalised = catalogue::normalisedEan(MapKeyboardDigits(text));
+    if (r.normalised.size() > kMaxChars) {
+        r.normalised.truncate(kMaxChars);
+        r.note = QStringLiteral("Pole pojme nejvýše %1 znaků, text byl zkrácen.").arg(kMaxChars);
+    }
     const RowSet alias = m_db.select(SqlText{QStringLiteral("select * from seznamean"),
                                              QStringLiteral(" where stredisko=") + quoted(m_stredisko),
                                              QStringLiteral(" and ean = ") + quoted(r.normalised)});

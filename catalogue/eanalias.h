@@ -15,12 +15,15 @@ public:
     RowSet readList();
     static QList<ColumnSpec> columns();
 
-    // Leaving the EAN field: the code after the keyboard-row mapping and the "°°" cut, and the
-    // message when the code is already an alias of any item of the centre (this one included)
-    // or the main EAN of an item of the centre.
+    // Leaving the EAN field: the code after the keyboard-row mapping and the "°°" cut (a scan
+    // arrives whole), then at most kMaxChars characters; the note when it had to be shortened;
+    // and the message when the code is already an alias of any item of the centre (this one
+    // included) or the main EAN of an item of the centre.
+    static constexpr int kMaxChars = 20; // seznamean.EAN
     struct Check {
         QString normalised;
         std::optional<QString> refusal;
+        std::optional<QString> note;
     };
     Check check(const QString &text);
 

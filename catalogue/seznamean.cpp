@@ -81,7 +81,9 @@ void TFseznamEAN::createLayout() {
     m_ean->setObjectName(QStringLiteral("suiEdit1"));
     m_ean->setAccessibleName(QStringLiteral("EAN"));
     label->setBuddy(m_ean);
-    FieldLimit::apply(m_ean, 20);
+    // a scan comes whole ("12,345°°8594001234561"): the code is cut out of it and held to the
+    // column's length when the field is left
+    FieldLimit::apply(m_ean, 0);
     m_write = button(m_panel, "Button3", QStringLiteral("Zapsat"));
     m_back = button(m_panel, "Button4", QStringLiteral("Zpět"));
     auto *panel = new QHBoxLayout(m_panel);
@@ -130,6 +132,7 @@ void TFseznamEAN::Button1Click() {
 void TFseznamEAN::suiEdit1Exit() {
     const EanAliases::Check c = m_aliases.check(m_ean->text());
     m_ean->setText(c.normalised);
+    if (c.note) FieldLimit::showNote(m_ean, *c.note);
     if (c.refusal) {
         m_dotaz.ask(this, *c.refusal, {QStringLiteral("OK")}, MsgIcon::Stop);
         m_ean->setFocus();

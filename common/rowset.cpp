@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -185,6 +186,7 @@ void RecordModel::setRowSet(RowSet rows) {
 void RecordModel::close() {
     beginResetModel();
     m_rows.rows.clear();
+    m_sorted.clear();
     m_order.clear();
     m_open = false;
     endResetModel();
@@ -198,8 +200,9 @@ void RecordModel::sortByField(const QString &field) {
 }
 
 void RecordModel::applySort() {
-    m_order.resize(m_rows.rows.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
+    const auto filter = qScopeGuard([this] { applyFilter(); });
+    m_sorted.resize(m_rows.rows.size());
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
     const int f = m_rows.fieldIndex(m_sortField);
     if (f < 0) return;
     const auto &rows = m_rows.rows;
@@ -254,7 +257,7 @@ void RecordModel::applySort() {
         std::vector<int> rowKey(rows.size());
         for (size_t r = 0; r < rows.size(); ++r)
             rowKey[r] = rowValue[r] < 0 ? -1 : rank[size_t(rowValue[r])];
-        std::stable_sort(m_order.begin(), m_order.end(),
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
                          [&](int a, int b) { return rowKey[size_t(a)] < rowKey[size_t(b)]; });
     } else if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime) {
         std::vector<qint64> keys;
@@ -265,7 +268,7 @@ void RecordModel::applySort() {
                            : type == QMetaType::QTime ? v.toTime().msecsSinceStartOfDay()
                                                       : v.toDateTime().toMSecsSinceEpoch());
         }
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](int a, int b) {
             const bool na = isNull(a), nb = isNull(b);
             if (na || nb) return na && !nb;
             return keys[size_t(a)] < keys[size_t(b)];
@@ -275,12 +278,49 @@ void RecordModel::applySort() {
         keys.reserve(rows.size());
         for (const auto &row : rows)
             keys.push_back(row[size_t(f)].toDouble());
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](int a, int b) {
             const bool na = isNull(a), nb = isNull(b);
             if (na || nb) return na && !nb;
             return keys[size_t(a)] < keys[size_t(b)];
         });
     }
+}
+
+void RecordModel::applyFilter() {
+    const int column = m_filtering ? columnOf(m_filterField) : -1;
+    if (column < 0 || m_filterText.isEmpty()) {
+        m_order = m_sorted;
+        return;
+    }
+    m_order.clear();
+    for (const int source : m_sorted)
+        if (matches(source, column, m_filterText, m_filterPartial)) m_order.push_back(source);
+}
+
+void RecordModel::setRowFilter(const QString &field, const QString &text, bool partial) {
+    beginResetModel();
+    m_filtering = true;
+    m_filterField = field;
+    m_filterText = text;
+    m_filterPartial = partial;
+    applyFilter();
+    endResetModel();
+}
+
+void RecordModel::clearRowFilter() {
+    if (!m_filtering) return;
+    beginResetModel();
+    m_filtering = false;
+    m_filterField.clear();
+    m_filterText.clear();
+    applyFilter();
+    endResetModel();
+}
+
+bool RecordModel::matches(int source, int column, const QString &text, bool partial) const {
+    const QString shown = shownText(source, column);
+    return partial ? shown.contains(text, Qt::CaseInsensitive)
+                   : shown.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 QVariant RecordModel::value(int row, const QString &field) const {
@@ -294,10 +334,15 @@ int RecordModel::rowOfSource(int source) const {
 }
 
 QString RecordModel::displayText(int row, int column) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return shownText(sourceRow(row), column);
+}
+
+QString RecordModel::shownText(int source, int column) const {
     const int f = fieldOfColumn(column);
-    if (row < 0 || row >= rowCount() || f < 0) return {};
+    if (f < 0) return {};
     const QString pattern = m_columns.isEmpty() ? QString() : m_columns.at(column).pattern;
-    return displayValue(m_rows.rows[size_t(sourceRow(row))][size_t(f)], pattern);
+    return displayValue(m_rows.rows[size_t(source)][size_t(f)], pattern);
 }
 
 int RecordModel::locate(const QString &field, const QVariant &value) const {
@@ -313,12 +358,8 @@ int RecordModel::locate(const QString &field, const QVariant &value) const {
 int RecordModel::find(const QString &field, const QString &text, bool partial, int from) const {
     const int column = columnOf(field);
     if (column < 0 || text.isEmpty()) return -1;
-    for (int r = std::max(0, from); r < rowCount(); ++r) {
-        const QString shown = displayText(r, column);
-        if (partial ? shown.contains(text, Qt::CaseInsensitive)
-                    : shown.compare(text, Qt::CaseInsensitive) == 0)
-            return r;
-    }
+    for (int r = std::max(0, from); r < rowCount(); ++r)
+        if (matches(sourceRow(r), column, text, partial)) return r;
     return -1;
 }
 

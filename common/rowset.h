@@ -69,6 +69,11 @@ public:
     // Row from `from` on whose shown text equals text or, with partial, contains it
     // (without regard to case); -1 when none.
     int find(const QString &field, const QString &text, bool partial, int from = 0) const;
+    // Shows only the rows that find() would match (an empty text: every row), in the sort's
+    // order; stays in force for later results and sorts until cleared.
+    void setRowFilter(const QString &field, const QString &text, bool partial);
+    void clearRowFilter();
+    bool rowFilterActive() const { return m_filtering; }
 
     // In-place editing of the cells: the writer gets the row, the field and the new value (a
     // number for a numeric field) and says whether it was stored; only then does the cell show
@@ -86,14 +91,21 @@ public:
 
 private:
     void applySort();
+    void applyFilter();
+    bool matches(int source, int column, const QString &text, bool partial) const;
+    QString shownText(int source, int column) const;
     int sourceRow(int row) const { return m_order[size_t(row)]; }
     int fieldOfColumn(int column) const;
 
     QList<ColumnSpec> m_columns;
     std::vector<int> m_columnFields; // column -> field index in m_rows
     RowSet m_rows;
-    std::vector<int> m_order; // shown row -> row of m_rows
+    std::vector<int> m_sorted; // rows of m_rows in the sort's order
+    std::vector<int> m_order;  // shown row -> row of m_rows: the sorted rows the filter lets through
     QString m_sortField;
+    bool m_filtering = false;
+    QString m_filterField, m_filterText;
+    bool m_filterPartial = false;
     bool m_open = false;
     CellWriter m_writer;
 };

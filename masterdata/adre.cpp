@@ -28,6 +28,8 @@ void TFadre::createLayout() {
                              QStringLiteral("TELEFON"), QStringLiteral("KOD_PLATCE")})
         columns.push_back({c, c, c == col::NAZEVPODNI || c == col::SIDLO || c == col::ULICECISLO ? 160 : 80});
     MasterWindow::createLayout(columns, true);
+    // "Hledat" shows the matching addresses only, until unticked
+    m_listGrid->searchOnTitleClick({.showSelection = true});
     m_ok = addButton(QStringLiteral("ButtonOK"), QStringLiteral("OK"));
     m_add = addButton(QStringLiteral("ButtonPridat"), QStringLiteral("Přidat"));
     m_correct = addButton(QStringLiteral("ButtonOpravit"), QStringLiteral("Opravit"));

@@ -23,6 +23,8 @@ void TFstredi::showWindow(QWidget *owner, AppContext &context) {
 
 void TFstredi::createLayout() {
     MasterWindow::createLayout({}, true); // every column of the table, in its order
+    // "Hledat" shows the matching centres only, until unticked
+    m_listGrid->searchOnTitleClick({.showSelection = true});
     m_ok = addButton(QStringLiteral("ButtonOK"), QStringLiteral("OK"));
     m_add = addButton(QStringLiteral("ButtonPridat"), QStringLiteral("Přidat"));
     m_correct = addButton(QStringLiteral("ButtonOpravit"), QStringLiteral("Opravit"));

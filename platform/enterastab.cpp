@@ -1,5 +1,7 @@
 #include "platform/enterastab.h"
 
+#include "platform/dateedit.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,6 +35,8 @@ bool EnterAsTab::eventFilter(QObject *watched, QEvent *event) {
     while (owner->parentWidget() && owner->parentWidget() != window &&
            owner->parentWidget()->focusProxy() == owner)
         owner = owner->parentWidget();
+    // a date field takes what was typed first; a date it refuses keeps the focus
+    if (auto *date = qobject_cast<DateEdit *>(owner); date && !date->acceptTyped()) return true;
     for (QWidget *next = owner->nextInFocusChain(); next && next != owner; next = next->nextInFocusChain()) {
         if (owner->isAncestorOf(next) || next->window() != owner->window() || !next->isVisible() ||
             !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus))

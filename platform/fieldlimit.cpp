@@ -52,7 +52,10 @@ void FieldLimit::edited(const QString &text) {
     else if (!refused.isEmpty())
         notes << QStringLiteral("Znaky „%1“ nelze v databázi uložit, byly vynechány.").arg(refused);
     if (cut) notes << QStringLiteral("Pole pojme nejvýše %1 znaků, text byl zkrácen.").arg(m_max);
-    const QString note = notes.join(QLatin1Char('\n'));
-    m_edit->setProperty("limitNote", note);
-    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), note, m_edit);
+    showNote(m_edit, notes.join(QLatin1Char('\n')));
+}
+
+void FieldLimit::showNote(QLineEdit *edit, const QString &note) {
+    edit->setProperty("limitNote", note);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), note, edit);
 }

@@ -19,6 +19,8 @@ public:
 
     // Whether the cp1250 code page has this character.
     static bool storable(QChar ch);
+    // Shows a note next to the field and keeps it as the field's "limitNote" property.
+    static void showNote(QLineEdit *edit, const QString &note);
 
 private:
     FieldLimit(QLineEdit *edit, int maxChars);

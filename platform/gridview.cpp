@@ -98,8 +98,10 @@ void ListGrid::searchOnTitleClick(TitleSearch options) {
 }
 
 void ListGrid::titleClick(int column) {
-    if (!m_search || column < 0 || column >= m_model->columns().size()) return;
-    const QString field = m_model->columns().at(column).field;
+    // a list of every field of its result has no column list of its own
+    if (!m_search || column < 0 || column >= m_model->columnCount()) return;
+    const QString field =
+        m_model->columns().isEmpty() ? m_model->fieldAt(column) : m_model->columns().at(column).field;
     if (beforeSearch) beforeSearch();
     // also when sorting failed; an error of its own is shown here, never thrown from the cleanup
     const auto after = qScopeGuard([this] {
@@ -128,5 +130,5 @@ void ListGrid::titleClick(int column) {
                     setCurrentRow(row);
             });
         },
-        m_search->at);
+        m_search->at, m_search->showSelection);
 }

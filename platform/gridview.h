@@ -15,13 +15,15 @@ void configureGrid(QTableView *grid, RecordModel *model);
 
 // The grid of a list window: set up by configureGrid, a double click runs the window's action,
 // and a click on a column title sorts the list by that column (where the window wants it) and
-// opens "Hledat" on it, the list following every row found.
+// opens "Hledat" on it, the list following every row found (and showing only the matching rows
+// while "zobrazit výběr" is ticked).
 class ListGrid : public QObject {
     Q_OBJECT
 public:
     struct TitleSearch {
-        bool sort = true;         // sort by the clicked column before searching
-        std::optional<QPoint> at; // where "Hledat" appears on the screen; centred otherwise
+        bool sort = true;           // sort by the clicked column before searching
+        std::optional<QPoint> at;   // where "Hledat" appears on the screen; centred otherwise
+        bool showSelection = false; // "Hledat" opens with "zobrazit výběr" ticked
     };
 
     ListGrid(QTableView *grid, RecordModel *model);

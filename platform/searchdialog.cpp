@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SearchDialog::SearchDialog(const RecordModel &model, const QString &field, int startRow, QWidget *parent)
-    : QDialog(parent), m_model(model), m_field(field), m_startRow(startRow), m_row(startRow) {
+SearchDialog::SearchDialog(RecordModel &model, const QString &field, int startRow, QWidget *parent)
+    : QDialog(parent), m_model(model), m_field(field), m_startRow(startRow),
+      m_startSource(model.sourceOfRow(startRow)), m_row(startRow), m_source(m_startSource) {
     setObjectName(QStringLiteral("SearchDialog"));
     setWindowTitle(QStringLiteral("Hledat"));
     const int column = model.columnOf(field);
@@ -22,6 +23,8 @@ SearchDialog::SearchDialog(const RecordModel &model, const QString &field, int s
     m_edit->setObjectName(QStringLiteral("EditHledat"));
     m_partial = new QCheckBox(QStringLiteral("hledat i části"), this);
     m_partial->setObjectName(QStringLiteral("CheckCasti"));
+    m_selection = new QCheckBox(QStringLiteral("zobrazit výběr"), this);
+    m_selection->setObjectName(QStringLiteral("CheckVyber"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LabelStav"));
 
@@ -44,19 +47,31 @@ SearchDialog::SearchDialog(const RecordModel &model, const QString &field, int s
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_selection);
     layout->addWidget(m_partial);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
 
     connect(m_edit, &QLineEdit::textEdited, this, [this] { search(0); });
     connect(m_partial, &QCheckBox::toggled, this, [this] { search(0); });
+    connect(m_selection, &QCheckBox::toggled, this, [this] { select(); });
     connect(next, &QPushButton::clicked, this, [this] { search(m_row + 1); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(this, &QDialog::rejected, this, [this] {
+}
+
+void SearchDialog::done(int result) {
+    // the whole list again, on the row found ("OK") or where it stood ("Zrušit", Esc)
+    const bool selected = m_model.rowFilterActive();
+    if (selected) m_model.clearRowFilter();
+    if (result == QDialog::Accepted) {
+        if (m_source >= 0) m_row = m_model.rowOfSource(m_source);
+        if (selected && m_row >= 0) emit rowFound(m_row);
+    } else {
         m_row = m_startRow;
         emit rowFound(m_startRow);
-    });
+    }
+    QDialog::done(result);
 }
 
 void SearchDialog::setPartial(bool partial) {
@@ -65,8 +80,37 @@ void SearchDialog::setPartial(bool partial) {
 bool SearchDialog::partial() const {
     return m_partial->isChecked();
 }
+void SearchDialog::setShowSelection(bool show) {
+    m_selection->setChecked(show);
+}
+bool SearchDialog::showSelection() const {
+    return m_selection->isChecked();
+}
+
+void SearchDialog::select() {
+    const QString text = m_edit->text();
+    if (showSelection() && !text.isEmpty()) {
+        if (m_model.rowFilterActive() && m_selectedText == text && m_selectedPartial == partial())
+            return; // the same selection
+        m_model.setRowFilter(m_field, text, partial());
+        m_selectedText = text;
+        m_selectedPartial = partial();
+    } else if (m_model.rowFilterActive()) {
+        m_model.clearRowFilter();
+    } else {
+        return; // the list is as it was
+    }
+    // the row found stays current where it is shown; otherwise the first of the selection
+    int row = m_source >= 0 ? m_model.rowOfSource(m_source) : -1;
+    if (row < 0 && m_model.rowCount() > 0) row = 0;
+    if (row < 0) return; // nothing matches: an empty list
+    m_row = row;
+    m_source = m_model.sourceOfRow(row);
+    emit rowFound(row);
+}
 
 void SearchDialog::search(int from) {
+    select();
     const QString text = m_edit->text();
     if (text.isEmpty()) {
         m_status->clear();
@@ -79,13 +123,15 @@ void SearchDialog::search(int from) {
     }
     m_status->clear();
     m_row = row;
+    m_source = m_model.sourceOfRow(row);
     emit rowFound(row);
 }
 
-int SearchDialog::run(const RecordModel &model, const QString &field, int startRow, bool partial,
-                      QWidget *parent, const std::function<void(int)> &moved, std::optional<QPoint> at) {
+int SearchDialog::run(RecordModel &model, const QString &field, int startRow, bool partial, QWidget *parent,
+                      const std::function<void(int)> &moved, std::optional<QPoint> at, bool showSelection) {
     SearchDialog dlg(model, field, startRow, parent);
     dlg.setPartial(partial);
+    dlg.setShowSelection(showSelection);
     if (at) dlg.move(*at);
     if (moved) connect(&dlg, &SearchDialog::rowFound, &dlg, moved);
     dlg.exec();

@@ -1,7 +1,9 @@
 #pragma once
-// "Hledat": searches one column of a list by whole value or by a part of it and moves the list
-// to the row found. The list follows while the user types; "OK" keeps the row, "Zrušit" goes
-// back to where the list stood.
+// "Hledat": searches one column of a list by whole value or by a part of it ("hledat i části")
+// and moves the list to the row found. The list follows while the user types. With "zobrazit
+// výběr" ticked the list shows only the rows that match; unticked, and whenever the dialog
+// closes, it shows every row again. "OK" keeps the row found, "Zrušit" goes back to where the
+// list stood.
 
 #include <QDialog>
 #include <QPoint>
@@ -16,17 +18,23 @@ class RecordModel;
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
-    SearchDialog(const RecordModel &model, const QString &field, int startRow, QWidget *parent = nullptr);
+    SearchDialog(RecordModel &model, const QString &field, int startRow, QWidget *parent = nullptr);
 
     void setPartial(bool partial);
     bool partial() const;
+    void setShowSelection(bool show);
+    bool showSelection() const;
+    // The row the list stands on (once closed: in the whole list again).
     int foundRow() const { return m_row; }
 
     // Shows the dialog modally (at screen position `at` when given); `moved` follows every row
-    // found. Returns the row the user accepted, or startRow when cancelled.
-    static int run(const RecordModel &model, const QString &field, int startRow, bool partial,
-                   QWidget *parent, const std::function<void(int)> &moved = {},
-                   std::optional<QPoint> at = std::nullopt);
+    // found. Returns the row the user accepted, or startRow when cancelled; the list shows
+    // every row again.
+    static int run(RecordModel &model, const QString &field, int startRow, bool partial, QWidget *parent,
+                   const std::function<void(int)> &moved = {}, std::optional<QPoint> at = std::nullopt,
+                   bool showSelection = false);
+
+    void done(int result) override;
 
 signals:
     // The list should stand on this row now.
@@ -34,12 +42,19 @@ signals:
 
 private:
     void search(int from);
+    // The selection as the options and the text ask; the list back on the row found.
+    void select();
 
-    const RecordModel &m_model;
+    RecordModel &m_model;
     QString m_field;
     int m_startRow;
+    int m_startSource; // the row the list stood on, as a row of the result
     int m_row;
+    int m_source;           // the row found, as a row of the result
+    QString m_selectedText; // what the list's selection was made by
+    bool m_selectedPartial = false;
     QLineEdit *m_edit;
     QCheckBox *m_partial;
+    QCheckBox *m_selection;
     QLabel *m_status;
 };

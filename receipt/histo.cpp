@@ -7,7 +7,6 @@
 #include "platform/report/output.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -100,7 +99,7 @@ void TFhisto::createConnections() {
     auto filter = [this] { guarded(this, &m_ctx.db(), [this] { suiCheckGroup1Click(); }); };
     for (QCheckBox *c : {m_receipts, m_deliveries, m_tills, m_fromDate})
         connect(c, &QCheckBox::clicked, this, filter);
-    connect(m_date, &QDateEdit::dateChanged, this, [this, filter] {
+    connect(m_date, &DateEdit::dateChanged, this, [this, filter] {
         if (!m_building) filter();
     });
     connect(m_print, &QPushButton::clicked, this,

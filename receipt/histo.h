@@ -9,7 +9,7 @@
 #include <memory>
 
 class QCheckBox;
-class QDateEdit;
+class DateEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -46,7 +46,7 @@ private:
     QCheckBox *m_receipts, *m_deliveries, *m_tills;             // CheckPrijem, CheckVydej, CheckUctenky
     QLabel *m_receiptsTotal, *m_deliveriesTotal, *m_tillsTotal; // LabelPrijem, LabelVydej, LabelUctenky
     QCheckBox *m_fromDate;                                      // CheckOdData
-    QDateEdit *m_date;                                          // DateOd
+    DateEdit *m_date;                                           // DateOd
     QTableView *m_grid;                                         // DBGrid1
     QPushButton *m_print, *m_back;                              // suiButton1 "Tisk", suiButton2 "Zpět"
 };

@@ -16,7 +16,6 @@
 #include "platform/guard.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>

@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-class QDateEdit;
+class DateEdit;
 class TFnabadre;
 class TFnabcen;
 class QLabel;
@@ -53,7 +53,7 @@ public:
     HotKeys &lineKeys() { return m_lineKeys; }
 
     // Header
-    QDateEdit *DBDateEdit1;
+    DateEdit *DBDateEdit1;
     QLineEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4,
         *DBEdit8;                                  // IČO, Název, Sídlo, ulice, Čís.dokladu dodavatele
     QPushButton *suitempButton8;                   // Nabídka   F3 (addresses)

@@ -181,8 +181,8 @@ void ReportWindow::showEvent(QShowEvent *event) {
 void ReportWindow::done(int r) {
     if (m_from) {
         FormState state(PathInFolder(m_ctx.programFolder, kSettingsFile), objectName());
-        state.write(m_from->objectName(), kText, m_from->text());
-        state.write(m_to->objectName(), kText, m_to->text());
+        state.write(m_from->objectName(), kText, m_from->date().toString(QStringLiteral("d.M.yyyy")));
+        state.write(m_to->objectName(), kText, m_to->date().toString(QStringLiteral("d.M.yyyy")));
         state.save();
     }
     QDialog::done(r);

@@ -134,6 +134,17 @@ void typeText(QWidget *w, const QString &text) {
     }
 }
 
+void typeIntoFocus(const QString &text) {
+    for (QChar ch : text) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused) {
+            QTest::qFail("no widget has the focus", __FILE__, __LINE__);
+            return;
+        }
+        typeText(focused, QString(ch));
+    }
+}
+
 QWidget *childNamed(QWidget *parent, const QString &name) {
     auto *w = parent ? parent->findChild<QWidget *>(name) : nullptr;
     if (!w) QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);

@@ -106,6 +106,9 @@ QString pdfText(const QString &pdf);
 
 // Types text key by key, Czech letters included.
 void typeText(QWidget *w, const QString &text);
+// Types text as a keyboard does: each key goes to the widget that has the focus at that moment
+// (a key that moved the focus sends the next one elsewhere).
+void typeIntoFocus(const QString &text);
 
 // A child widget by its object name; the test fails (and nullptr comes back) when it is missing.
 QWidget *childNamed(QWidget *parent, const QString &name);

@@ -10,8 +10,8 @@
 #include "testdb.h"
 #include "testgui.h"
 
+#include "platform/dateedit.h"
 #include <QClipboard>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -516,6 +516,53 @@ private slots:
     }
 
     int scratchLines() { return db.scalar(QStringLiteral("select count(*) from tmp09prirad")).toInt(); }
+
+    // "Datum" typed key by key as the operators type it, then left: the date lands whole in the
+    // header and its scratch row, and "IČO" gets only what is typed after leaving.
+    void headerDateTypedByKeys_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<QDate>("expected"); // invalid: refused
+        const QDate march5(2026, 3, 5);
+        QTest::newRow("dots, Tab") << "5.3.2026" << int(Qt::Key_Tab) << march5;
+        QTest::newRow("dots, Enter") << "5.3.2026" << int(Qt::Key_Return) << march5;
+        QTest::newRow("two digits each") << "05.03.2026" << int(Qt::Key_Return) << march5;
+        QTest::newRow("two-digit year") << "5.3.26" << int(Qt::Key_Tab) << march5;
+        QTest::newRow("digits only") << "05032026" << int(Qt::Key_Return) << march5;
+        QTest::newRow("commas") << "5,3,2026" << int(Qt::Key_Tab) << march5;
+        QTest::newRow("no such day") << "31.2.2026" << int(Qt::Key_Tab) << QDate();
+        QTest::newRow("no such day, Enter") << "31.2.2026" << int(Qt::Key_Return) << QDate();
+    }
+    void headerDateTypedByKeys() {
+        QFETCH(QString, typed);
+        QFETCH(int, leaveKey);
+        QFETCH(QDate, expected);
+        const auto editorShown = whenEditorShown(ed.get(), [&] {
+            QCOMPARE(focused(), ed->DBDateEdit1);
+            testgui::typeIntoFocus(typed);
+            key(Qt::Key(leaveKey));
+            testgui::typeIntoFocus(QStringLiteral("12345678"));
+            const QDate inScratch = db.scalar(QStringLiteral("select DATUM from tmp09prijem")).toDate();
+            if (expected.isValid()) {
+                QCOMPARE(ed->DBDateEdit1->date(), expected);
+                QCOMPARE(ed->DBDateEdit1->text(), expected.toString(QStringLiteral("d.M.yyyy")));
+                QCOMPARE(ed->DBEdit1->text(), QStringLiteral("12345678"));
+                QCOMPARE(inScratch, expected);
+            } else {
+                // refused in the field: the note, the focus kept, nothing anywhere else
+                QCOMPARE(focused(), ed->DBDateEdit1);
+                QCOMPARE(ed->DBDateEdit1->property("dateNote").toString(),
+                         QStringLiteral("Datum 31.2.2026 neexistuje."));
+                QCOMPARE(ed->DBEdit1->text(), QString());
+                QCOMPARE(ed->DBDateEdit1->date(), QDate::currentDate());
+                QCOMPARE(inScratch, QDate::currentDate());
+            }
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+        });
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(editorShown->done());
+    }
 
     // Esc pressed anywhere, lines entered: the receipt stays; in the line panel the line is
     // abandoned (the panel's "Zpět") without any of the fields' checks.

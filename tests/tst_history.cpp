@@ -8,8 +8,9 @@
 #include "testdb.h"
 #include "testgui.h"
 
+#include "platform/dateedit.h"
+#include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,7 +161,7 @@ private slots:
             auto *deliveries = child<QCheckBox>(&w, QStringLiteral("CheckVydej"));
             auto *tills = child<QCheckBox>(&w, QStringLiteral("CheckUctenky"));
             auto *grid = child<QTableView>(&w, QStringLiteral("DBGrid1"));
-            auto *date = child<QDateEdit>(&w, QStringLiteral("DateOd"));
+            auto *date = child<DateEdit>(&w, QStringLiteral("DateOd"));
             QCOMPARE(w.windowTitle(), QStringLiteral("Historie zboží"));
             QCOMPARE(child<QLabel>(&w, QStringLiteral("Label1"))->text(), QStringLiteral("MLEKO1"));
             QCOMPARE(child<QLabel>(&w, QStringLiteral("LabelPrijem"))->text(), QStringLiteral("13"));
@@ -186,6 +187,29 @@ private slots:
                      qPrintable(texts.join(QLatin1Char('|'))));
             QVERIFY(texts.contains(QStringLiteral("13")) && texts.contains(QStringLiteral("2,5")));
             QVERIFY(texts.contains(QStringLiteral("1,5")));
+            // "od data" typed key by key: Enter and Tab leave it with the whole date, the list follows
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            date->setFocus(Qt::TabFocusReason);
+            testgui::typeIntoFocus(QStringLiteral("31.12.14"));
+            QTest::keyClick(date, Qt::Key_Return);
+            QCOMPARE(date->date(), QDate(2014, 12, 31));
+            QVERIFY(QApplication::focusWidget() != date);
+            QCOMPARE(grid->model()->rowCount(), 2);
+            date->setFocus(Qt::TabFocusReason);
+            testgui::typeIntoFocus(QStringLiteral("02012015"));
+            QTest::keyClick(date, Qt::Key_Tab);
+            QCOMPARE(date->date(), QDate(2015, 1, 2));
+            QCOMPARE(grid->model()->rowCount(), 0);
+            // a day that does not exist: refused in the field, the list stays
+            date->setFocus(Qt::TabFocusReason);
+            testgui::typeIntoFocus(QStringLiteral("31.2.2015"));
+            QTest::keyClick(date, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), date);
+            QCOMPARE(date->property("dateNote").toString(), QStringLiteral("Datum 31.2.2015 neexistuje."));
+            QCOMPARE(date->date(), QDate(2015, 1, 2));
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
         });
         w.exec();
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp07histo'")).rowCount(), 0);

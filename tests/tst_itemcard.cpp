@@ -363,6 +363,14 @@ private slots:
             QCOMPARE(r.normalised, k.normalised);
             QCOMPARE(r.refusal.value_or(QString()), k.refusal);
         }
+        // a scan is cut after its marker first, then held to the column's 20 characters
+        const EanAliases::Check scan = a.check(QStringLiteral("12,345°°8594001234561"));
+        QCOMPARE(scan.normalised, QStringLiteral("8594001234561"));
+        QCOMPARE(scan.note, std::nullopt);
+        const EanAliases::Check tooLong = a.check(QStringLiteral("1234567890123456789012345"));
+        QCOMPARE(tooLong.normalised, QStringLiteral("12345678901234567890"));
+        QCOMPARE(tooLong.note.value_or(QString()),
+                 QStringLiteral("Pole pojme nejvýše 20 znaků, text byl zkrácen."));
         a.add(QStringLiteral("2000000000039"));
         a.add(QStringLiteral("O'B\\_x"));
         RowSet list = a.readList();

@@ -7,6 +7,7 @@
 #include "testgui.h"
 #include "testhttp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -304,6 +305,46 @@ private slots:
             QTest::keyClick(w.suiComboBox1, Qt::Key_Up);
         QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("Vše"));
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770003, 2147770004}));
+    }
+
+    // "zobrazit výběr" in the journal's "Hledat": while ticked the journal shows only the receipts
+    // whose supplier matches; "OK" brings every receipt back with the cursor, and the lines, on
+    // the one found.
+    void titleSearchShowsTheSelection() {
+        TForm1 w(folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        const int nameColumn = w.journal().headers().columnOf(col::NAZEVPODNI);
+        const int all = w.DBGrid1->model()->rowCount();
+        QStringList whileOpen;
+        const auto dialogShown = onModal([&](QWidget *dlg) {
+            auto *selection = dlg->findChild<QCheckBox *>(QStringLiteral("CheckVyber"));
+            QVERIFY(selection && !selection->isChecked());
+            QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
+            testgui::typeText(edit, QStringLiteral("s.r.o"));
+            for (int r = 0; r < w.DBGrid1->model()->rowCount(); ++r)
+                whileOpen << w.DBGrid1->model()->index(r, nameColumn).data().toString();
+            QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+            dlg->findChild<QPushButton *>(QStringLiteral("ButtonDalsi"))->click();
+            QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        clickTitle(w.DBGrid1, nameColumn);
+        QCOMPARE(whileOpen, (QStringList{QStringLiteral("Hrách s.r.o."), QStringLiteral("Žabka s.r.o.")}));
+        QCOMPARE(w.DBGrid1->model()->rowCount(), all);
+        const int row = w.DBGrid1->currentIndex().row();
+        QCOMPARE(w.DBGrid1->model()->index(row, nameColumn).data().toString(),
+                 QStringLiteral("Žabka s.r.o."));
+        QCOMPARE(w.journal().current(), row);
+        QCOMPARE(w.journal().headers().value(row, col::NAZEVPODNI).toString(),
+                 QStringLiteral("Žabka s.r.o."));
+        // the lines are those of the receipt found
+        const qint64 number = w.journal().currentNumber().value();
+        QCOMPARE(w.DBGrid2->model()->rowCount(),
+                 db.scalar(QStringLiteral("select count(*) from prirad where cislodokla = %1").arg(number))
+                     .toInt());
     }
 
     void titleClickSortsAndSearches() {

@@ -10,6 +10,7 @@
 #include "testdb.h"
 #include "testgui.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -285,6 +286,91 @@ private slots:
             click(&w, QStringLiteral("Button1"));
         });
         w.exec();
+    }
+
+    // "Hledat" from a column title: the address book and the centres open it with "zobrazit
+    // výběr" and "hledat i části" ticked, the customer cards with the second only. While the first
+    // is ticked the list shows only the rows that match; "OK" brings the whole list back on the
+    // row found, on which "Opravit" then works.
+    void searchShowsTheSelection_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("whole");
+        QTest::addColumn<QString>("panelField");
+        QTest::addColumn<QString>("panelValue");
+        const QStringList addresses{"Ávéčko", "Mlékárna", "Pekárna O'Brien"};
+        QTest::newRow("address book")
+            << "TFadre"
+            << "NAZEVPODNI" << true << "árn" << QStringList{"Mlékárna", "Pekárna O'Brien"} << addresses
+            << "DBEditICO"
+            << "12345678";
+        QTest::newRow("centres") << "TFstredi"
+                                 << "FIRMA" << true << "prodejna"
+                                 << QStringList{"Prodejna Na Návsi", "Prodejna Pod Lípou"}
+                                 << QStringList{"Prodejna Na Návsi", "Prodejna Pod Lípou", "Sklad Brno"}
+                                 << "DBEditSTREDISKO"
+                                 << "777";
+        QTest::newRow("customer cards")
+            << "TFzakakarty"
+            << "NAZEVPODNI" << false << "árn" << QStringList{"Mlékárna", "Pekárna O'Brien"} << addresses
+            << "EditICO"
+            << "12345678";
+    }
+    void searchShowsTheSelection() {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(bool, ticked);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, whole);
+        QFETCH(QString, panelField);
+        QFETCH(QString, panelValue);
+        db.exec(
+            QStringLiteral("insert into strediska (STREDISKO, FIRMA) values ('101', 'Prodejna Pod Lípou'), "
+                           "('900', 'Sklad Brno'), ('777', 'Prodejna Na Návsi')"));
+        db.exec(QStringLiteral(
+            "insert into zakarty (CISLOKARTY, ICO, NAZEVPODNI) select concat('209', left(ICO, 5)), ICO, "
+            "NAZEVPODNI from adresar"));
+        std::unique_ptr<MasterWindow> w;
+        if (window == QLatin1String("TFadre"))
+            w = std::make_unique<TFadre>(nullptr, *ctx);
+        else if (window == QLatin1String("TFstredi"))
+            w = std::make_unique<TFstredi>(nullptr, *ctx);
+        else
+            w = std::make_unique<TFzakakarty>(nullptr, *ctx);
+        const auto opened = whenDialog(window, [&](QDialog *) {
+            auto *grid = child<QTableView>(w.get(), QStringLiteral("DBGrid1"));
+            QStringList whileOpen;
+            {
+                const auto search = whenDialog(QStringLiteral("SearchDialog"), [&](QDialog *d) {
+                    auto *selection = child<QCheckBox>(d, QStringLiteral("CheckVyber"));
+                    QVERIFY(child<QCheckBox>(d, QStringLiteral("CheckCasti"))->isChecked());
+                    QCOMPARE(selection->isChecked(), ticked);
+                    if (!ticked)
+                        QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    auto *edit = child<QLineEdit>(d, QStringLiteral("EditHledat"));
+                    testgui::typeText(edit, typed);
+                    whileOpen = column(w->list(), field);
+                    QCOMPARE(w->list().value(grid->currentIndex().row(), field).toString(), shown.first());
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+                QHeaderView *h = grid->horizontalHeader();
+                const int section = w->list().columnOf(field);
+                grid->scrollTo(w->list().index(0, section));
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
+            }
+            QCOMPARE(whileOpen, shown);
+            QCOMPARE(column(w->list(), field), whole);
+            QCOMPARE(w->list().value(grid->currentIndex().row(), field).toString(), shown.first());
+            click(w.get(), QStringLiteral("ButtonOpravit"));
+            QCOMPARE(child<QLineEdit>(w.get(), panelField)->text(), panelValue);
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        });
+        w->exec();
     }
 
 private:

@@ -312,6 +312,159 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), date);
     }
 
+    // A date typed as the operators type it, key by key into whichever widget has the focus,
+    // then the key that leaves the field. "K" stands for the keypad's decimal key, "<" and ">"
+    // for Left and Right, "B" for Backspace. Refused dates keep the focus and the date.
+    void dateFieldTakesTypedDates_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("leave");  // Tab, Backtab, Enter, mouse
+        QTest::addColumn<QDate>("expected"); // invalid: refused
+        QTest::addColumn<QString>("note");
+        const QDate march5(2026, 3, 5);
+        QTest::newRow("dots") << "5.3.2026"
+                              << "Tab" << march5 << "";
+        QTest::newRow("two digits each") << "05.03.2026"
+                                         << "Tab" << march5 << "";
+        QTest::newRow("two-digit year") << "5.3.26"
+                                        << "Tab" << march5 << "";
+        QTest::newRow("digits only") << "05032026"
+                                     << "Tab" << march5 << "";
+        QTest::newRow("commas, Enter") << "5,3,2026"
+                                       << "Enter" << march5 << "";
+        QTest::newRow("slashes") << "5/3/2026"
+                                 << "Tab" << march5 << "";
+        QTest::newRow("dashes, Shift+Tab") << "5-3-2026"
+                                           << "Backtab" << march5 << "";
+        QTest::newRow("keypad decimal") << "5K3K2026"
+                                        << "Enter" << march5 << "";
+        QTest::newRow("keyboard row digits") << "ř.š.ěéěž"
+                                             << "Tab" << march5 << "";
+        QTest::newRow("keyboard row, two-digit year") << "ř.š.ěž"
+                                                      << "Enter" << march5 << "";
+        QTest::newRow("year out of range") << "5.3.3026"
+                                           << "Tab" << QDate() << "Rok 3026 je mimo rozsah 1900 až 2099.";
+        QTest::newRow("year kept") << "5.3"
+                                   << "Tab" << march5 << "";
+        QTest::newRow("day only") << "15"
+                                  << "Enter" << QDate(2026, 12, 15) << "";
+        QTest::newRow("left and right walk the parts") << "5.3.2026<<7>4"
+                                                       << "Tab" << QDate(2026, 4, 7) << "";
+        QTest::newRow("backspace") << "5.3.20277B6"
+                                   << "Tab" << march5 << "";
+        QTest::newRow("leap day") << "29.2.2028"
+                                  << "Tab" << QDate(2028, 2, 29) << "";
+        QTest::newRow("no such day") << "31.2.2026"
+                                     << "Tab" << QDate() << "Datum 31.2.2026 neexistuje.";
+        QTest::newRow("no leap day") << "29.2.2026"
+                                     << "Enter" << QDate() << "Datum 29.2.2026 neexistuje.";
+        QTest::newRow("no such month") << "5.13.2026"
+                                       << "Tab" << QDate() << "Datum 5.13.2026 neexistuje.";
+        QTest::newRow("three-digit year")
+            << "5.3.202"
+            << "Tab" << QDate() << "Rok „202“ se zadává dvěma nebo čtyřmi číslicemi.";
+        QTest::newRow("no such day, left by the mouse")
+            << "31.2.2026"
+            << "mouse" << QDate() << "Datum 31.2.2026 neexistuje. Zůstává 12.12.2026.";
+    }
+    void dateFieldTakesTypedDates() {
+        QFETCH(QString, keys);
+        QFETCH(QString, leave);
+        QFETCH(QDate, expected);
+        QFETCH(QString, note);
+        QWidget w;
+        auto *before = new QLineEdit(&w);
+        before->setObjectName(QStringLiteral("before"));
+        auto *date = new DateEdit(&w);
+        auto *after = new QLineEdit(&w);
+        after->setObjectName(QStringLiteral("after"));
+        auto *layout = new QVBoxLayout(&w);
+        for (QWidget *x :
+             {static_cast<QWidget *>(before), static_cast<QWidget *>(date), static_cast<QWidget *>(after)})
+            layout->addWidget(x);
+        new EnterAsTab(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        date->setDate(QDate(2026, 12, 12));
+        QList<QDate> taken;
+        connect(date, &DateEdit::dateChanged, &w, [&](const QDate &d) { taken << d; });
+        date->setFocus();
+        QCOMPARE(QApplication::focusWidget(), date);
+        for (const QChar c : keys) {
+            QWidget *focused = QApplication::focusWidget();
+            if (c == u'K')
+                QTest::keyClick(focused, Qt::Key_Comma, Qt::KeypadModifier);
+            else if (c == u'<')
+                QTest::keyClick(focused, Qt::Key_Left);
+            else if (c == u'>')
+                QTest::keyClick(focused, Qt::Key_Right);
+            else if (c == u'B')
+                QTest::keyClick(focused, Qt::Key_Backspace);
+            else
+                testgui::typeIntoFocus(QString(c));
+        }
+        QCOMPARE(QApplication::focusWidget(), date); // no separator left the field
+        if (leave == QLatin1String("Tab"))
+            QTest::keyClick(date, Qt::Key_Tab);
+        else if (leave == QLatin1String("Backtab"))
+            QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (leave == QLatin1String("Enter"))
+            QTest::keyClick(date, Qt::Key_Return);
+        else
+            QTest::mouseClick(after, Qt::LeftButton);
+        QCOMPARE(before->text(), QString());
+        QCOMPARE(after->text(), QString());
+        QCOMPARE(date->property("dateNote").toString(), note);
+        if (expected.isValid() && note.isEmpty()) {
+            QCOMPARE(date->date(), expected);
+            QCOMPARE(date->text(), expected.toString(QStringLiteral("d.M.yyyy")));
+            QCOMPARE(taken, QList<QDate>{expected});
+            QCOMPARE(QApplication::focusWidget(), leave == QLatin1String("Backtab") ? before : after);
+            return;
+        }
+        QCOMPARE(date->date(), QDate(2026, 12, 12)); // refused: the date stays
+        QVERIFY(taken.isEmpty());
+        if (leave == QLatin1String("mouse")) {
+            QCOMPARE(QApplication::focusWidget(), after);
+            QCOMPARE(date->text(), QStringLiteral("12.12.2026"));
+            return;
+        }
+        QCOMPARE(QApplication::focusWidget(), date);
+        // the operator types the date again over the part at fault
+        const QString wrongText = date->text();
+        QVERIFY(date->hasSelectedText());
+        QVERIFY(wrongText.contains(date->selectedText()));
+        QTest::keyClick(date, Qt::Key_Home);
+        testgui::typeIntoFocus(QStringLiteral("1.3.2026"));
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(date->date(), QDate(2026, 3, 1));
+        QCOMPARE(after->text(), QString());
+        QCOMPARE(date->property("dateNote").toString(), QString());
+    }
+
+    void dateReadFromText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("dots") << "5.3.2026" << QDate(2026, 3, 5);
+        QTest::newRow("spaces") << " 05. 03. 2026 " << QDate(2026, 3, 5);
+        QTest::newRow("six digits") << "050326" << QDate(2026, 3, 5);
+        QTest::newRow("eight digits") << "05032026" << QDate(2026, 3, 5);
+        QTest::newRow("year first") << "2026-03-05" << QDate(2026, 3, 5);
+        QTest::newRow("two-digit year") << "31.12.99" << QDate(2099, 12, 31);
+        QTest::newRow("no such day") << "31.4.2026" << QDate();
+        QTest::newRow("letters") << "5.březen.2026" << QDate();
+        QTest::newRow("two parts") << "5.3." << QDate();
+        QTest::newRow("seven digits") << "5032026" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void dateReadFromText() {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        const DateEdit::Reading r = DateEdit::read(text);
+        QCOMPARE(r.date.value_or(QDate()), expected);
+        QCOMPARE(r.note.isEmpty(), expected.isValid());
+    }
+
     void dotazWithResponder() {
         MessageRequest seen;
         Messages::setResponder([&](const MessageRequest &r) {
@@ -428,6 +581,124 @@ private slots:
         QVERIFY2(shown[0].contains(QStringLiteral("Duplicate entry")), qPrintable(shown[0]));
         QVERIFY(!db.inTransaction());
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
+    }
+
+    // "zobrazit výběr": while ticked the list shows only the matching rows (in the list's order);
+    // unticked, or the dialog closed, the whole list again, on the row found ("OK") or where it
+    // stood ("Zrušit").
+    void searchDialogShowsTheSelection_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("finish"); // OK, Zrušit, Esc, Další+OK, untick+OK
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("current"); // the row the list stands on while open
+        QTest::addColumn<QString>("final");   // the row it stands on afterwards
+        const QStringList chleby{QStringLiteral("Chléb kmínový"), QStringLiteral("Chléb")};
+        QTest::newRow("a part, OK") << false << 0 << "chléb" << true << "OK" << chleby << "Chléb kmínový"
+                                    << "Chléb kmínový";
+        QTest::newRow("whole value, OK")
+            << false << 0 << "chléb" << false << "OK" << QStringList{"Chléb"} << "Chléb"
+            << "Chléb";
+        QTest::newRow("the next one in the selection")
+            << false << 0 << "chléb" << true << "Další+OK" << chleby << "Chléb"
+            << "Chléb";
+        QTest::newRow("cancelled") << false << 2 << "m" << true << "Zrušit"
+                                   << QStringList{"Mléko", "Chléb kmínový", "Máslo"} << "Mléko"
+                                   << "Rohlík";
+        QTest::newRow("Esc") << false << 2 << "m" << true << "Esc"
+                             << QStringList{"Mléko", "Chléb kmínový", "Máslo"} << "Mléko"
+                             << "Rohlík";
+        QTest::newRow("unticked") << false << 0 << "chléb" << true << "untick+OK" << chleby << "Chléb kmínový"
+                                  << "Chléb kmínový";
+        QTest::newRow("nothing matches") << false << 2 << "xyz" << true << "OK" << QStringList{} << ""
+                                         << "Rohlík";
+        QTest::newRow("in the sorted order")
+            << true << 0 << "chléb" << true << "OK" << QStringList{"Chléb", "Chléb kmínový"} << "Chléb"
+            << "Chléb";
+        QTest::newRow("a number as shown")
+            << false << 0 << "1 234" << true << "OK" << QStringList{"Máslo"} << "Máslo"
+            << "Máslo";
+    }
+    void searchDialogShowsTheSelection() {
+        QFETCH(bool, sorted);
+        QFETCH(int, startRow);
+        QFETCH(QString, typed);
+        QFETCH(bool, partial);
+        QFETCH(QString, finish);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, current);
+        QFETCH(QString, final);
+        QObject owner;
+        RecordModel *m = namesModel(&owner);
+        if (sorted) m->sortByField(QStringLiteral("NAZEV"));
+        const QStringList whole = testgui::column(*m, QStringLiteral("NAZEV"));
+        const QString field = typed.front().isDigit() ? QStringLiteral("MNOZ") : QStringLiteral("NAZEV");
+        int at = startRow; // where the list stands, as the window would follow
+        const auto search = onModal([&](QWidget *dlg) {
+            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
+            auto *selection = dlg->findChild<QCheckBox *>(QStringLiteral("CheckVyber"));
+            auto *parts = dlg->findChild<QCheckBox *>(QStringLiteral("CheckCasti"));
+            QVERIFY(selection && parts);
+            QCOMPARE(selection->text(), QStringLiteral("zobrazit výběr"));
+            QVERIFY(selection->isChecked());
+            parts->setChecked(partial);
+            testgui::typeText(edit, typed);
+            if (finish.startsWith(QStringLiteral("Další")))
+                dlg->findChild<QPushButton *>(QStringLiteral("ButtonDalsi"))->click();
+            QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), shown);
+            if (finish.startsWith(QLatin1String("untick"))) {
+                QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), whole);
+            }
+            if (current.isEmpty()) {
+                QCOMPARE(m->rowCount(), 0);
+                QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("LabelStav"))->text(),
+                         QStringLiteral("Nenalezeno."));
+            } else {
+                QCOMPARE(m->value(at, QStringLiteral("NAZEV")).toString(), current);
+            }
+            if (finish == QStringLiteral("Zrušit"))
+                dlg->findChild<QPushButton *>(QStringLiteral("ButtonZrusit"))->click();
+            else if (finish == QLatin1String("Esc"))
+                QTest::keyClick(edit, Qt::Key_Escape);
+            else
+                QTest::keyClick(edit, Qt::Key_Return);
+        });
+        const int row = SearchDialog::run(
+            *m, field, startRow, true, nullptr, [&](int r) { at = r; }, std::nullopt, true);
+        QVERIFY(search->done());
+        QVERIFY(!m->rowFilterActive());
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), whole);
+        QCOMPARE(row, at);
+        QCOMPARE(m->value(row, QStringLiteral("NAZEV")).toString(), final);
+    }
+
+    // The model's selection: in the sort's order, kept across a new sort and a new result,
+    // the rows' places mapped both ways.
+    void recordModelSelection() {
+        QObject owner;
+        RecordModel *m = namesModel(&owner);
+        m->setRowFilter(QStringLiteral("NAZEV"), QStringLiteral("l"), true);
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")),
+                 (QStringList{"Mléko", "Chléb kmínový", "Rohlík", "Chléb", "Máslo"}));
+        m->setRowFilter(QStringLiteral("NAZEV"), QStringLiteral("ch"), true);
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), (QStringList{"Chléb kmínový", "Chléb"}));
+        QCOMPARE(m->sourceOfRow(1), 3);
+        QCOMPARE(m->rowOfSource(3), 1);
+        QCOMPARE(m->rowOfSource(0), -1); // not shown
+        m->sortByField(QStringLiteral("NAZEV"));
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")), (QStringList{"Chléb", "Chléb kmínový"}));
+        m->setRowSet(m->rowSet());
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->find(QStringLiteral("NAZEV"), QStringLiteral("kmín"), true), 1);
+        m->setRowFilter(QStringLiteral("NAZEV"), QString(), true); // no text: every row
+        QCOMPARE(m->rowCount(), 5);
+        m->clearRowFilter();
+        QVERIFY(!m->rowFilterActive());
+        QCOMPARE(testgui::column(*m, QStringLiteral("NAZEV")),
+                 (QStringList{"Chléb", "Chléb kmínový", "Máslo", "Mléko", "Rohlík"}));
     }
 
     void searchDialogMovesTheList() {

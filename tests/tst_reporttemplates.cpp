@@ -4,13 +4,19 @@
 // group and grand totals in Czech number formats, everything inside the page's margins, the
 // texts fitting their boxes without overlapping; then the same read back from the PDF.
 #include "platform/report/engine.h"
+#include "platform/report/preview.h"
 #include "reportlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -388,6 +394,37 @@ QStringList allTexts(const PreparedReport &p) {
 }
 } // namespace
 
+// The first page of the preview in its scene (its shadow included).
+QRectF previewPage(QGraphicsView *view) {
+    QRectF page;
+    for (QGraphicsItem *i : view->scene()->items(Qt::AscendingOrder))
+        if (page.isNull() || i->sceneBoundingRect().top() < page.top()) page = i->sceneBoundingRect();
+    return page;
+}
+
+// The first page as the preview shows it at 100 %, and as the PDF shows it at the screen's
+// resolution, for a look at both.
+void keepPreviewImage(const PreparedReport &p, const QString &base) {
+    ReportPreview preview(p, {});
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *view = preview.view()->findChild<QGraphicsView *>();
+    QVERIFY(view);
+    const QRectF page = previewPage(view);
+    const double scale = view->transform().m11();
+    QImage image((page.size() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view->scene()->render(&painter, QRectF(image.rect()), page);
+    painter.end();
+    image.save(base + QStringLiteral("-preview.png"));
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QString::number(preview.view()->logicalDpiX()),
+                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), base + QStringLiteral(".pdf"),
+                       base + QStringLiteral("-pdf")});
+}
+
 class TestReportTemplates : public QObject {
     Q_OBJECT
 private slots:
@@ -619,6 +656,29 @@ private slots:
         const QString fault = reportLayoutFault(p, printable, pages);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
+        // the preview shows the pages in the report's shape and size: at 100 % a millimetre of
+        // the page is as wide as it is tall, so the texts keep the room the PDF gives them
+        {
+            ReportPreview preview(p, {});
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            auto *view = preview.view()->findChild<QGraphicsView *>();
+            QVERIFY(view);
+            const QRectF page = previewPage(view);
+            const double scale = view->transform().m11();
+            QCOMPARE(view->transform().m22(), scale);
+            const double dpmm = preview.view()->logicalDpiX() / 25.4;
+            // the page item holds the page and the same room around it on every side
+            const double aroundX = page.width() * scale - p.pageSize.width() * dpmm;
+            const double aroundY = page.height() * scale - p.pageSize.height() * dpmm;
+            QVERIFY2(aroundX >= 0 && aroundX < 120 && std::abs(aroundX - aroundY) < 3,
+                     qPrintable(QStringLiteral("%1 × %2 px for %3 × %4 mm")
+                                    .arg(page.width() * scale)
+                                    .arg(page.height() * scale)
+                                    .arg(p.pageSize.width())
+                                    .arg(p.pageSize.height())));
+        }
+
         // the PDF says the same
         // PRIJEM_KEEP_PDF names a folder to keep the PDFs in, for a look at them
         QTemporaryDir dir;
@@ -626,6 +686,7 @@ private slots:
         const QString pdf = QDir(keep.isEmpty() ? dir.path() : keep)
                                 .filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
         exportPdf(p, pdf, title);
+        if (!keep.isEmpty()) keepPreviewImage(p, QDir(keep).filePath(QFileInfo(file).completeBaseName()));
         const QString info = runTool(QStringLiteral("pdfinfo"), {pdf}).value_or(QString());
         QVERIFY2(QRegularExpression(QStringLiteral("(?m)^Pages:\\s+%1$").arg(pages)).match(info).hasMatch(),
                  qPrintable(info));

@@ -12,6 +12,7 @@
 #include "testdb.h"
 #include "testgui.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,6 +140,82 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Mléko polotučné")) &&
                      text.contains(QStringLiteral("1.3.2026")) && text.contains(QStringLiteral("31.3.2026")),
                  qPrintable(text));
+    }
+
+    // "Datum od" and "Datum do" typed key by key, left by Tab and Enter: the dates land whole,
+    // "Středisko" gets only what is typed after them, and the report holds the receipt of 5.3.
+    void datesTypedByKeys_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QDate>("expectedFrom"); // invalid: refused
+        QTest::newRow("stock, two-digit year") << "TFsest1"
+                                               << "1.3.26"
+                                               << "31.3.2026" << QDate(2026, 3, 1);
+        QTest::newRow("stock, digits only") << "TFsest1"
+                                            << "01032026"
+                                            << "31,3,2026" << QDate(2026, 3, 1);
+        QTest::newRow("receipts, dots") << "TFsest2"
+                                        << "1.3.2026"
+                                        << "5.3.26" << QDate(2026, 3, 1);
+        QTest::newRow("receipts, slashes") << "TFsest2"
+                                           << "1/3/2026"
+                                           << "05.03.2026" << QDate(2026, 3, 1);
+        QTest::newRow("stock, no such day") << "TFsest1"
+                                            << "31.2.2026"
+                                            << "" << QDate();
+    }
+    void datesTypedByKeys() {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QDate, expectedFrom);
+        ctx->config.centrum = QStringLiteral("A"); // "Středisko" open to typing
+        std::unique_ptr<QDialog> w;
+        if (window == QLatin1String("TFsest1"))
+            w = std::make_unique<TFsest1>(nullptr, *ctx);
+        else
+            w = std::make_unique<TFsest2>(nullptr, *ctx);
+        QStringList texts;
+        const auto shown = whenDialog(window, [&](QDialog *) {
+            auto *dateFrom = child<DateEdit>(w.get(), "DateEdit1");
+            auto *dateTo = child<DateEdit>(w.get(), "DateEdit2");
+            auto *centre = child<QLineEdit>(w.get(), "EditStredisko");
+            dateFrom->setFocus(Qt::TabFocusReason);
+            testgui::typeIntoFocus(from);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (!expectedFrom.isValid()) {
+                QCOMPARE(QApplication::focusWidget(), dateFrom);
+                QCOMPARE(dateFrom->property("dateNote").toString(),
+                         QStringLiteral("Datum 31.2.2026 neexistuje."));
+                QCOMPARE(dateFrom->date(), QDate::currentDate());
+                QCOMPARE(dateTo->date(), QDate::currentDate());
+                QCOMPARE(centre->text(), QString());
+                QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+                click(w.get(), "ButtonZpet");
+                return;
+            }
+            QCOMPARE(QApplication::focusWidget(), dateTo);
+            testgui::typeIntoFocus(to);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), centre);
+            testgui::typeIntoFocus(QStringLiteral("777"));
+            QCOMPARE(dateFrom->date(), expectedFrom);
+            QCOMPARE(dateTo->date(), DateEdit::read(to).date.value_or(QDate()));
+            QVERIFY(dateTo->date() >= QDate(2026, 3, 5));
+            QCOMPARE(centre->text(), QStringLiteral("777"));
+            const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *d) {
+                texts = qobject_cast<rpt::ReportPreview *>(d)->prepared().pageTexts(0);
+            });
+            click(w.get(), "ButtonOK");
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            click(w.get(), "ButtonZpet");
+        });
+        w->exec();
+        if (!expectedFrom.isValid()) return;
+        const QString wanted = window == QLatin1String("TFsest1") ? QStringLiteral("Mléko polotučné")
+                                                                  : QStringLiteral("2267770001");
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(wanted), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     // A step the server refuses: its text in the error box, the bar hidden, the next run clean.

@@ -230,6 +230,49 @@ private slots:
         w.exec();
     }
 
+    // "zobrazit výběr" ticked in "Hledat": the catalogue shows only the matching items; "OK"
+    // brings every item back with the cursor on the one found, which "Opravit" then opens.
+    void searchShowsTheSelection() {
+        TFseznam w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
+            auto *grid = child<QTableView>(&w, "DBGrid1");
+            QStringList whileOpen;
+            {
+                const auto search = whenDialog(QStringLiteral("SearchDialog"), [&](QDialog *d) {
+                    auto *selection = child<QCheckBox>(d, "CheckVyber");
+                    QVERIFY(!selection->isChecked());
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    auto *edit = child<QLineEdit>(d, "EditHledat");
+                    testgui::typeText(edit, QStringLiteral("m"));
+                    whileOpen = column(w.list(), "NAZEV");
+                    child<QPushButton>(d, "ButtonDalsi")->click();
+                    QCOMPARE(current(w, "NAZEV"), QStringLiteral("Mléko polotučné"));
+                    // unticked: every item again, still on the one found
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    QCOMPARE(w.list().rowCount(), 3);
+                    QCOMPARE(current(w, "NAZEV"), QStringLiteral("Mléko polotučné"));
+                    QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
+                    QCOMPARE(w.list().rowCount(), 2);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+                QHeaderView *h = grid->horizontalHeader();
+                const int name = w.list().columnOf(QStringLiteral("NAZEV"));
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(name) + 5, h->height() / 2));
+            }
+            QCOMPARE(whileOpen, (QStringList{"Máslo 250 g", "Mléko polotučné"}));
+            QCOMPARE(column(w.list(), "NAZEV"),
+                     (QStringList{"Chléb 100% žitný", "Máslo 250 g", "Mléko polotučné"}));
+            QCOMPARE(current(w, "JKPOV"), QStringLiteral("10001"));
+            click(&w, "ButtonOpravit");
+            QCOMPARE(w.DBEdit1->text(), QStringLiteral("10001"));
+            click(&w, "Button4");
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            click(&w, "Button5");
+        });
+        w.exec();
+    }
+
     // A new card typed through the panel by Enter: the tab order, every check on the way, the
     // save and the list standing on the new item.
     void newCardByKeys() {
@@ -616,6 +659,60 @@ private slots:
             click(&w, "suiButton3");
         });
         w.exec();
+    }
+
+    // A code scanned into "Seznam EAN" comes whole, key by key as the scanner types it, and the
+    // alias is cut out of it when the field is left; only then is it held to 20 characters.
+    void scannedAliasStoredWhole_data() {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("quantity and marker") << "12,345°°8594001234561"
+                                             << "8594001234561"
+                                             << "";
+        QTest::newRow("marker as the scanner sends it") << "12,345~~8594001234561"
+                                                        << "8594001234561"
+                                                        << "";
+        QTest::newRow("keyboard row") << "+ě,šč°°8594001234561"
+                                      << "8594001234561"
+                                      << "";
+        QTest::newRow("20 characters after the marker") << "1°°12345678901234567890"
+                                                        << "12345678901234567890"
+                                                        << "";
+        QTest::newRow("longer without a marker") << "1234567890123456789012345"
+                                                 << "12345678901234567890"
+                                                 << "Pole pojme nejvýše 20 znaků, text byl zkrácen.";
+    }
+    void scannedAliasStoredWhole() {
+        QFETCH(QString, scan);
+        QFETCH(QString, stored);
+        QFETCH(QString, note);
+        TFseznam w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
+            click(&w, "ButtonOpravit"); // 10001
+            const auto aliasWindow = whenDialog(QStringLiteral("TFseznamEAN"), [&](QDialog *d) {
+                auto &a = *static_cast<TFseznamEAN *>(d);
+                click(d, "Button1");
+                auto *ean = child<QLineEdit>(d, "suiEdit1");
+                QCOMPARE(focused(), ean);
+                testgui::typeIntoFocus(scan);
+                QCOMPARE(ean->text(), scan);          // nothing cut while the scanner types
+                QTest::keyClick(ean, Qt::Key_Return); // Enter as Tab: to "Zapsat"
+                QCOMPARE(focused(), child<QPushButton>(d, "Button3"));
+                QCOMPARE(ean->text(), stored);
+                QCOMPARE(ean->property("limitNote").toString(), note);
+                QTest::keyClick(focused(), Qt::Key_Space); // "Zapsat"
+                QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+                QCOMPARE(column(a.list(), "EAN"), QStringList{stored});
+                click(d, "Button5");
+            });
+            click(&w, "suiButton2");
+            click(&w, "Button4");
+            click(&w, "Button5");
+        });
+        w.exec();
+        QCOMPARE(db.scalar(QStringLiteral("select EAN from seznamean where JKPOV='10001'")).toString(),
+                 stored);
     }
 
     // "další EAN": the aliases of the list's current item, added, refused and deleted.

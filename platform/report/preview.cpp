@@ -25,9 +25,12 @@ ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions 
     setWindowTitle(options.title.isEmpty() ? QStringLiteral("Náhled")
                                            : QStringLiteral("Náhled – ") + options.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    m_printer->setPageSize(QPageSize(report.pageSize, QPageSize::Millimeter));
-    m_printer->setPageOrientation(report.pageSize.width() > report.pageSize.height() ? QPageLayout::Landscape
-                                                                                     : QPageLayout::Portrait);
+    // a page size is given upright and turned by the orientation: a landscape report's own
+    // size given as it stands would be turned a second time, and its pages squeezed
+    const bool landscape = report.pageSize.width() > report.pageSize.height();
+    m_printer->setPageSize(
+        QPageSize(landscape ? report.pageSize.transposed() : report.pageSize, QPageSize::Millimeter));
+    m_printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_printer->setFullPage(true);
     m_printer->setDocName(options.title);
 
@@ -119,10 +122,13 @@ ReportPreview::~ReportPreview() {
 
 void ReportPreview::paint(QPrinter *printer) {
     QPainter painter(printer);
-    const QRectF target = printer->paperRect(QPrinter::DevicePixel);
+    // the page at its own size in millimetres, as the PDF has it, whatever the paper: the texts
+    // then keep the measures they were laid out with
+    const QRectF target(0, 0, m_report.pageSize.width() * printer->logicalDpiX() / 25.4,
+                        m_report.pageSize.height() * printer->logicalDpiY() / 25.4);
     for (int p = 0; p < m_report.pageCount(); ++p) {
         if (p > 0) printer->newPage();
-        renderPage(painter, m_report, p, QRectF(0, 0, target.width(), target.height()));
+        renderPage(painter, m_report, p, target);
     }
 }
 
