@@ -2,8 +2,8 @@
 
 #include "common/rowset.h"
 #include "platform/busy.h"
-#include "platform/guard.h"
 #include "platform/gridexport.h"
+#include "platform/guard.h"
 #include "platform/searchdialog.h"
 
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include "masterdata/adre.h"
 #include "masterdata/strediska.h"
 #include "masterdata/zakakarty.h"
+#include "platform/dateedit.h"
 #include "platform/gridexport.h"
 #include "platform/gridview.h"
 #include "platform/hotkeys.h"
@@ -27,10 +28,10 @@
 #include "testdb.h"
 #include "testgui.h"
 
+#include "platform/dateedit.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -932,7 +933,7 @@ private slots:
             QCOMPARE(t.size(), 4);
             QCOMPARE(columnOf(t, QStringLiteral("Množství")), (QStringList{"1000", "1001", "1002"}));
             child<QCheckBox>(d, QStringLiteral("CheckOdData"))->click();
-            child<QDateEdit>(d, QStringLiteral("DateOd"))->setDate(QDate(2014, 4, 1));
+            child<DateEdit>(d, QStringLiteral("DateOd"))->setDate(QDate(2014, 4, 1));
             t = checkGrid(grid, __LINE__);
             QCOMPARE(columnOf(t, QStringLiteral("Datum")), (QStringList{"1.4.2014", "1.5.2014"}));
         });
