@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -70,6 +71,19 @@ QString Fixture::messageTexts() const {
     return texts.join(QStringLiteral(" | "));
 }
 
+namespace {
+// PRIJEM_KEEP_PREVIEW names a folder: every report preview a test opens is kept there as a
+// picture of the window as shown (test function, then a running number), for a look at it.
+void keepPreviewImage(QDialog *d) {
+    const QString folder = qEnvironmentVariable("PRIJEM_KEEP_PREVIEW");
+    if (folder.isEmpty() || d->objectName() != QLatin1String("frxPreview")) return;
+    static int shown = 0;
+    QDir().mkpath(folder);
+    d->grab().save(QDir(folder).filePath(
+        QStringLiteral("%1-%2.png").arg(QString::fromLatin1(QTest::currentTestFunction())).arg(++shown)));
+}
+} // namespace
+
 struct ModalExpectation::Watch {
     QTimer timer;
     bool ran = false;
@@ -85,6 +99,7 @@ ModalExpectation::ModalExpectation(std::function<bool(QDialog *)> matches,
         if (!d || !matches(d) || !d->isActiveWindow() || !QApplication::focusWidget()) return;
         w->timer.stop();
         w->ran = true;
+        keepPreviewImage(d);
         QPointer<QDialog> guard(d);
         const auto close = qScopeGuard([guard] {
             if (guard && guard->isVisible()) guard->reject();
