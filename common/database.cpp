@@ -327,7 +327,7 @@ void retryOnConflict(const std::function<void()> &attempt, const std::function<b
             if (!retry(e)) throw;
             pause = rule.pause(refused);
             const qint64 elapsed = rule.now() - started;
-            if (elapsed + pause > rule.limitMs)
+            if (refused >= rule.minAttempts && elapsed + pause > rule.limitMs)
                 throw DbError(
                     QStringLiteral("Databáze odmítala uložení %1 s kvůli souběhu s jinými stanicemi "
                                    "(%2 pokusů). Nic nebylo uloženo, zkuste to znovu.\n\n"

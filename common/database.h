@@ -43,6 +43,10 @@ struct ConflictRetry {
     // saves on several cluster nodes last a moment, a conflict that lasts longer goes to the
     // operator.
     qint64 limitMs = 15000;
+    // However long they took, this many attempts are made: an attempt that waited for a row
+    // lock up to the server's lock wait and was then refused by a conflict has used up the
+    // limit alone, and the conflict it met is usually gone by then.
+    int minAttempts = 3;
     // The pause after the first refusal; it doubles with each refusal up to maxPauseMs.
     qint64 firstPauseMs = 5;
     qint64 maxPauseMs = 320;
@@ -65,11 +69,11 @@ void setConflictRetry(std::optional<ConflictRetry> rule);
 
 // The one rule for saves that meet a conflict: `attempt` runs again while it fails with an error
 // `retry` accepts (a conflict unless told otherwise), after the pauses of the rule, as long as
-// the next attempt would start within the rule's time limit. Then the last error goes to the
-// caller in Czech, with the server's text and its code; any other error at once. `attempt` must
-// leave nothing behind when it fails (its transaction rolled back).
-// Inside an attempt a nested retryOnConflict (a transaction script run by a save that is being
-// retried) runs its work once: only the outermost save repeats, with all it has to do again.
+// the next attempt would start within the rule's time limit (and at least minAttempts times). Then the last
+// error goes to the caller in Czech, with the server's text and its code; any other error at once. `attempt`
+// must leave nothing behind when it fails (its transaction rolled back). Inside an attempt a nested
+// retryOnConflict (a transaction script run by a save that is being retried) runs its work once: only the
+// outermost save repeats, with all it has to do again.
 void retryOnConflict(const std::function<void()> &attempt,
                      const std::function<bool(const DbError &)> &retry = &DbError::conflict);
 void retryOnConflict(const std::function<void()> &attempt, const std::function<bool(const DbError &)> &retry,

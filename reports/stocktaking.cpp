@@ -58,7 +58,7 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
                           QStringLiteral(" (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY)"),
                       QStringLiteral(" select STREDISKO,JKPOV,SKUPINA,DATUMCAS,STAVINV from sklinv"),
                       QStringLiteral(" where STREDISKO=") + centre},
-              45};
+              45, Step::Lane::Main, true}; // reads the shared counts as the updates above
     if (!p.group.isEmpty()) {
         s << Step{
             SqlText{

@@ -367,8 +367,9 @@ private slots:
     }
 
     // How long a conflict may last: attempts go on while the next would start within 15 s of
-    // the first; the time the attempts themselves take counts. The refusal is Czech, carries
-    // the server's text and its code, and says how long and how many times.
+    // the first, and at least three are made; the time the attempts themselves take counts.
+    // The refusal is Czech, carries the server's text and its code, and says how long and how
+    // many times.
     void retryLastsAsLongAsTheLimit_data() {
         QTest::addColumn<qint64>("attemptMs");  // how long each attempt takes
         QTest::addColumn<qint64>("conflictMs"); // how long the conflict lasts (-1: for ever)
@@ -379,6 +380,9 @@ private slots:
         QTest::newRow("without end") << qint64(0) << qint64(-1) << 52 << false;
         QTest::newRow("slow attempts") << qint64(1000) << qint64(-1) << 13 << false; // 12 s + 315 + 6*320
         QTest::newRow("slow attempts, the conflict goes") << qint64(1000) << qint64(9000) << 9 << true;
+        // an attempt that waited for a lock as long as the server lets it (50 s)
+        QTest::newRow("lock waits") << qint64(50000) << qint64(-1) << 3 << false;
+        QTest::newRow("a lock wait, then the conflict goes") << qint64(50000) << qint64(60000) << 2 << true;
     }
     void retryLastsAsLongAsTheLimit() {
         QFETCH(qint64, attemptMs);
@@ -411,7 +415,7 @@ private slots:
                 qPrintable(e.text()));
         }
         QCOMPARE(made, calls);
-        QVERIFY(paused.now() - started <= 15000 + attemptMs);
+        QVERIFY(paused.now() - started <= std::max<qint64>(15000 + attemptMs, 3 * (attemptMs + 320)));
     }
 
     // A transaction script run inside a save that is being retried runs once: the save repeats
