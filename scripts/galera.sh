@@ -35,11 +35,17 @@ running() {
 }
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# Ports: SQL, group communication and incremental transfer of each node, chosen once.
+# Ports: SQL, group communication and incremental transfer of each node, chosen once, below
+# the range the system hands out to outgoing connections: a port free when chosen but inside
+# it can be taken by a connection of the first node (or of anything else) before the second
+# node binds it.
 ports_file="$dir/ports"
 if [ ! -f "$ports_file" ]; then
+    read -r ephemeral_low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral_low=32768
+    span=$((ephemeral_low - 40 - 10000))
+    [ "$span" -lt 1000 ] && span=20000 # an unusual range: anywhere, as before
     for _ in $(seq 1 50); do
-        base=$((35000 + RANDOM % 20000))
+        base=$((10000 + RANDOM % span))
         ok=1
         for off in 0 1 2 10 11 12 20 21 22 30 31 32; do port_free $((base + off)) || { ok=0; break; }; done
         [ "$ok" = 1 ] && break
