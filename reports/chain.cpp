@@ -4,11 +4,18 @@
 
 #include <QRandomGenerator>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <thread>
 
 namespace {
+// A name no other connection uses, for the server locks below.
+QString uniqueName(const QString &prefix) {
+    return prefix +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
 // The side lane: its statements, one after another, on a connection of its own, once that
 // connection has been found to reach the same server as the main lane's (`sameServer`): the
 // lanes hand each other MyISAM holding tables, which only exist on the server that wrote them.
@@ -17,13 +24,15 @@ namespace {
 class SideLane {
 public:
     SideLane(const ConnectionSettings &settings, QList<SqlText> statements, const QString &probe,
-             qint64 mainConnection)
-        : m_thread([this, settings, statements = std::move(statements), probe, mainConnection] {
+             qint64 mainConnection, ChainStop *stop)
+        : m_thread([this, settings, statements = std::move(statements), probe, mainConnection, stop] {
               static std::atomic<int> serial{0};
               bool answered = false;
+              Db db(QStringLiteral("sestava-vedle-%1").arg(++serial));
               try {
-                  Db db(QStringLiteral("sestava-vedle-%1").arg(++serial));
                   db.open(settings);
+                  std::optional<ChainStop::Lane> lane;
+                  if (stop) lane.emplace(stop, db);
                   // the lock the main lane holds is seen as its own only on the same server
                   const QVariant holder =
                       db.scalar(QStringLiteral("SELECT IS_USED_LOCK(") + quoted(probe) + QLatin1Char(')'));
@@ -32,13 +41,24 @@ public:
                   m_same.set_value(same);
                   answered = true;
                   if (!same) return;
-                  for (const SqlText &s : statements)
+                  for (const SqlText &s : statements) {
+                      if (stop) stop->check();
                       db.exec(s);
+                  }
               } catch (...) {
+                  std::exception_ptr error = std::current_exception();
+                  if (stop && stop->requested()) {
+                      // whatever a killed statement had begun goes; the connection closes next
+                      if (db.isOpen()) try {
+                              db.exec(QStringLiteral("ROLLBACK"));
+                          } catch (...) {
+                          }
+                      error = std::make_exception_ptr(ChainStopped());
+                  }
                   if (answered)
-                      m_error = std::current_exception();
+                      m_error = error;
                   else
-                      m_same.set_exception(std::current_exception());
+                      m_same.set_exception(error);
               }
           }) {}
     ~SideLane() {
@@ -61,16 +81,104 @@ private:
 
 // A lock name no other connection uses: held by the main lane while the side lane looks for it.
 QString probeName() {
-    return QStringLiteral("prijem.sestava.%1")
-        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return uniqueName(QStringLiteral("prijem.sestava."));
 }
 } // namespace
 
-RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
-                const std::function<void(int)> &progress) {
+ChainStop::ChainStop(std::optional<ConnectionSettings> settings) : m_settings(std::move(settings)) {}
+
+ChainStop::~ChainStop() {
+    if (m_killer.joinable()) m_killer.join();
+}
+
+void ChainStop::check() const {
+    if (requested()) throw ChainStopped();
+}
+
+void ChainStop::request() {
+    if (m_requested.exchange(true) || !m_settings) return;
+    m_killer = std::thread([this] { kill(); });
+}
+
+ChainStop::Lane::Lane(ChainStop *stop, Db &db) : m_stop(stop), m_db(db) {
+    if (!m_stop) return;
+    m_stop->check();
+    // held until the lane's connection closes
+    const QString lock = uniqueName(QStringLiteral("prijem.zastaveni."));
+    const RowSet held = m_db.select(QStringLiteral("SELECT GET_LOCK(") + quoted(lock) +
+                                    QStringLiteral(", 0) AS held, CONNECTION_ID() AS connection"));
+    {
+        const std::lock_guard guard(m_stop->m_mutex);
+        m_key = ++m_stop->m_nextKey;
+        m_stop->m_lanes << Entry{m_key, held.value(0, QStringLiteral("connection")).toLongLong(),
+                                 held.value(0, QStringLiteral("held")).toInt() == 1 ? lock : QString()};
+    }
+    m_stop->check(); // a stop that came meanwhile may have missed this lane
+}
+
+ChainStop::Lane::~Lane() {
+    if (!m_stop) return;
+    {
+        const std::lock_guard guard(m_stop->m_mutex);
+        m_stop->m_lanes.removeIf([this](const Entry &e) { return e.key == m_key; });
+    }
+    m_stop->m_changed.notify_all();
+}
+
+// Kills the statement of every lane, again and again until the lanes have left: a statement sent
+// just after a kill (or between the flag's check and its start) is caught by the next round.
+void ChainStop::kill() {
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("sestava-zastaveni-%1").arg(++serial);
+    std::optional<Db> db;
+    QList<int> unreachable;
+    std::unique_lock lock(m_mutex);
+    while (!m_lanes.isEmpty()) {
+        const QList<Entry> lanes = m_lanes;
+        lock.unlock();
+        auto present = [this](int key) {
+            const std::lock_guard guard(m_mutex);
+            return std::any_of(m_lanes.cbegin(), m_lanes.cend(),
+                               [key](const Entry &e) { return e.key == key; });
+        };
+        for (const Entry &lane : lanes) {
+            if (lane.lock.isEmpty() || unreachable.contains(lane.key)) continue;
+            bool done = false;
+            for (int attempt = 0; attempt < 8 && !done && present(lane.key); ++attempt) {
+                try {
+                    if (!db) {
+                        db.emplace(name);
+                        db->open(*m_settings);
+                    }
+                    const QVariant holder = db->scalar(QStringLiteral("SELECT IS_USED_LOCK(") +
+                                                       quoted(lane.lock) + QLatin1Char(')'));
+                    if (holder.isValid() && !holder.isNull() && holder.toLongLong() == lane.connection) {
+                        db->exec(QStringLiteral("KILL QUERY ") + QString::number(lane.connection));
+                        done = true;
+                    } else {
+                        db.reset(); // another server: connect again, maybe to the lane's
+                    }
+                } catch (const DbError &e) {
+                    if (e.code() == 1094) // the lane's connection has just ended
+                        done = true;
+                    else
+                        db.reset();
+                }
+            }
+            if (!done && present(lane.key)) unreachable << lane.key;
+        }
+        lock.lock();
+        m_changed.wait_for(lock, std::chrono::milliseconds(200));
+    }
+}
+
+namespace {
+RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
+                const std::function<void(int)> &progress, ChainStop *stop) {
     std::unique_ptr<SideLane> side;
     bool inline_ = false; // the side lane's statements run on the main connection, in their order
     for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (stop) stop->check();
         const ReportStep &step = steps[i];
         switch (step.lane) {
         case ReportStep::Lane::Side:
@@ -87,7 +195,7 @@ RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
                 const qint64 connection = held.value(0, QStringLiteral("held")).toInt() == 1
                                               ? held.value(0, QStringLiteral("connection")).toLongLong()
                                               : -1;
-                side = std::make_unique<SideLane>(*db.settings(), statements, probe, connection);
+                side = std::make_unique<SideLane>(*db.settings(), statements, probe, connection, stop);
                 bool same = false;
                 try {
                     same = side->sameServer();
@@ -120,7 +228,21 @@ RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
         }
         if (progress) progress(step.progress);
     }
+    if (stop) stop->check();
     RowSet rows = db.select(result);
     if (progress) progress(100);
     return rows;
+}
+} // namespace
+
+RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
+                const std::function<void(int)> &progress, ChainStop *stop) {
+    try {
+        return runSteps(db, steps, result, progress, stop);
+    } catch (const ChainStopped &) {
+        throw;
+    } catch (const DbError &) {
+        if (stop && stop->requested()) throw ChainStopped(); // the statement was killed
+        throw;
+    }
 }

@@ -10,13 +10,15 @@
 #include "platform/guard.h"
 #include "platform/report/output.h"
 
+#include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +27,66 @@
 
 namespace {
 const QString kText = QStringLiteral("Text");
-}
+
+// While a report is computed: of the user's input only "Zrušit" (a click, or Space or Enter
+// while it has the focus) and Esc within the window get through, and the window does not close.
+// Input reaches a window object first and then its widget: it is judged at the widget.
+class RunningGate : public QObject {
+public:
+    RunningGate(QWidget *window, QPushButton *cancel, std::function<void()> stop)
+        : m_window(window), m_cancel(cancel), m_stop(std::move(stop)) {
+        qApp->installEventFilter(this);
+    }
+    ~RunningGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched->isWindowType()) return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool inWindow = widget && (widget == m_window || m_window->isAncestorOf(widget));
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool esc = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+            const bool onCancel =
+                watched == m_cancel &&
+                (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+            if ((esc && inWindow) || onCancel) {
+                event->accept();
+                if (event->type() == QEvent::KeyPress) m_stop();
+            }
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return watched != m_cancel;
+        case QEvent::Close:
+            if (watched != m_window) return false;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+    QPushButton *m_cancel;
+    std::function<void()> m_stop;
+};
+} // namespace
 
 ReportWindow::ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title)
     : QDialog(owner), m_ctx(context) {
@@ -101,9 +162,18 @@ void ReportWindow::finishLayout() {
     m_generating = new QLabel(QStringLiteral("Generace sestavy"), this);
     m_generating->setObjectName(QStringLiteral("LabelGenerace"));
     m_generating->hide();
+    m_stoppedNote = new QLabel(QStringLiteral("Sestava byla zastavena."), this);
+    m_stoppedNote->setObjectName(QStringLiteral("LabelZastaveno"));
+    m_stoppedNote->hide();
+    m_cancel = new QPushButton(QStringLiteral("Zrušit"), this);
+    m_cancel->setObjectName(QStringLiteral("ButtonZrusit"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->hide();
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->addWidget(m_generating);
+    m_buttonRow->addWidget(m_stoppedNote);
     m_buttonRow->addStretch(1);
+    m_buttonRow->addWidget(m_cancel);
     m_buttonRow->addWidget(m_ok);
     m_buttonRow->addWidget(m_back);
     auto *layout = new QVBoxLayout(this);
@@ -111,6 +181,13 @@ void ReportWindow::finishLayout() {
     layout->addWidget(m_progress);
     layout->addLayout(m_buttonRow);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &ReportWindow::stopReport);
+}
+
+void ReportWindow::stopReport() {
+    if (!m_stop) return;
+    m_stop->request();
+    m_cancel->setEnabled(false);
 }
 
 void ReportWindow::setProgress(int position) {
@@ -124,35 +201,55 @@ void ReportWindow::creep() {
         m_progress->setValue(m_progress->value() + 1);
 }
 
-void ReportWindow::runReport(const ReportWork &work, const QString &templateName, bool withDates) {
-    if (m_running) return;
+bool ReportWindow::runReport(const ReportWork &work, const QString &templateName, bool withDates) {
+    if (m_running) return false;
     m_running = true;
     m_ok->setEnabled(false);
     QTimer creeping;
     creeping.setInterval(700);
     connect(&creeping, &QTimer::timeout, this, [this] { creep(); });
+    ChainStop stop(m_ctx.db().settings());
+    QPointer<QWidget> focused = QApplication::focusWidget();
     struct Finish {
         ReportWindow *w;
+        QPointer<QWidget> &focused;
         ~Finish() {
             w->m_running = false;
+            w->m_stop = nullptr;
             w->m_ok->setEnabled(true);
+            w->m_cancel->hide();
             w->m_progress->hide();
             w->m_generating->hide();
+            if (focused && focused->isEnabled() && focused->isVisible() && w->isAncestorOf(focused))
+                focused->setFocus();
+            else
+                w->m_ok->setFocus();
         }
-    } finish{this};
+    } finish{this, focused};
     m_generating->hide();
+    m_stoppedNote->hide();
     m_progress->show();
     setProgress(5);
     RowSet rows;
-    {
+    try {
         const CursorScope hourglass;
-        creeping.start();
         const std::function<void(int)> progress = [this](int position) { setProgress(position); };
-        if (const std::optional<ConnectionSettings> &settings = m_ctx.db().settings())
-            rows = runOnOwnConnection(*settings, work, progress);
-        else
-            rows = work(m_ctx.db(), progress); // not connected: the error comes from the connection
+        if (const std::optional<ConnectionSettings> &settings = m_ctx.db().settings()) {
+            m_stop = &stop;
+            m_cancel->setEnabled(true);
+            m_cancel->show();
+            m_cancel->setFocus();
+            const RunningGate gate(this, m_cancel, [this] { stopReport(); });
+            creeping.start();
+            rows = runOnOwnConnection(*settings, work, progress, &stop);
+        } else {
+            rows = work(m_ctx.db(), progress, nullptr); // not connected: the error comes from the connection
+        }
         creeping.stop();
+    } catch (const ChainStopped &) {
+        dropScratchTables();
+        m_stoppedNote->show();
+        return false;
     }
     setProgress(100);
     m_generating->show();
@@ -165,6 +262,7 @@ void ReportWindow::runReport(const ReportWork &work, const QString &templateName
         request.variables.insert(QStringLiteral("dodata"), formatDate(m_to->date()));
     }
     rpt::runReportOutput(this, request);
+    return true;
 }
 
 void ReportWindow::showEvent(QShowEvent *event) {

@@ -64,11 +64,9 @@ StockReport::Params TFsest1::params() const {
 void TFsest1::ButtonOKClick() {
     const StockReport::Params p = params();
     const QString ws = m_ctx.CisloPC;
-    runReport(
-        [p, ws](Db &db, const std::function<void(int)> &progress) {
-            return StockReport(db, ws).run(p, progress);
-        },
-        StockReport::templateName(p));
+    runReport([p, ws](Db &db, const std::function<void(int)> &progress,
+                      ChainStop *stop) { return StockReport(db, ws).run(p, progress, stop); },
+              StockReport::templateName(p));
 }
 
 void TFsest1::done(int r) {

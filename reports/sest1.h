@@ -18,6 +18,7 @@ public:
 
 protected:
     void done(int r) override;
+    void dropScratchTables() override { m_report.drop(); }
 
 private:
     void createLayout();

@@ -56,6 +56,7 @@ ReceiptsReport::Params TFsest2::params() const {
 
 void TFsest2::ButtonOKClick() {
     const ReceiptsReport::Params p = params();
-    runReport([p](Db &db, const std::function<void(int)> &) { return ReceiptsReport(db).run(p); },
-              ReceiptsReport::templateName(p));
+    runReport(
+        [p](Db &db, const std::function<void(int)> &, ChainStop *) { return ReceiptsReport(db).run(p); },
+        ReceiptsReport::templateName(p));
 }

@@ -91,11 +91,10 @@ void TFsest5::ButtonOKClick() {
     const StockTaking::Params p = params();
     m_archiveButton->setEnabled(false);
     const QString ws = m_ctx.CisloPC;
-    runReport(
-        [p, ws](Db &db, const std::function<void(int)> &progress) {
-            return StockTaking(db, ws).run(p, progress);
-        },
-        StockTaking::templateName(p.order), false);
+    if (!runReport([p, ws](Db &db, const std::function<void(int)> &progress,
+                           ChainStop *stop) { return StockTaking(db, ws).run(p, progress, stop); },
+                   StockTaking::templateName(p.order), false))
+        return; // stopped: nothing compared
     // only a comparison of the current counts can be archived, and only the one just computed
     m_compared = p;
     m_archiveButton->setEnabled(!p.archive);

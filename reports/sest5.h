@@ -21,6 +21,7 @@ public:
 
 protected:
     void done(int r) override;
+    void dropScratchTables() override { m_taking.drop(); }
 
 private:
     void createLayout();

@@ -356,8 +356,8 @@ QString StockReport::templateName(const Params &p) {
     return {};
 }
 
-RowSet StockReport::run(const Params &p, const std::function<void(int)> &progress) {
-    return runChain(m_db, chain(p), resultStatement(p), progress);
+RowSet StockReport::run(const Params &p, const std::function<void(int)> &progress, ChainStop *stop) {
+    return runChain(m_db, chain(p), resultStatement(p), progress, stop);
 }
 
 void StockReport::drop() {

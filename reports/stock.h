@@ -39,7 +39,7 @@ public:
 
     // Runs the chain and reads the result; `progress` gets each step's position. A step the
     // server refuses stops the run with its error.
-    RowSet run(const Params &p, const std::function<void(int)> &progress = {});
+    RowSet run(const Params &p, const std::function<void(int)> &progress = {}, ChainStop *stop = nullptr);
     // Closing the window: every scratch table of the report is dropped.
     void drop();
 

@@ -122,8 +122,8 @@ QString StockTaking::templateName(Order order) {
                                                                   : QStringLiteral("\\fr3\\sestit1.fr3");
 }
 
-RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progress) {
-    return runChain(m_db, chain(p), resultStatement(p), progress);
+RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progress, ChainStop *stop) {
+    return runChain(m_db, chain(p), resultStatement(p), progress, stop);
 }
 
 namespace {

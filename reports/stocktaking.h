@@ -35,7 +35,7 @@ public:
     QList<Step> chain(const Params &p) const;
     SqlText resultStatement(const Params &p) const;
     static QString templateName(Order order);
-    RowSet run(const Params &p, const std::function<void(int)> &progress = {});
+    RowSet run(const Params &p, const std::function<void(int)> &progress = {}, ChainStop *stop = nullptr);
     // Archiving the comparison just computed, in one transaction: its rows go to the archive and
     // exactly the counts it read are cleared (of the group, with one); counts the terminal import
     // added after the comparison stay for the next one. Returns how many stayed so.

@@ -242,6 +242,102 @@ private slots:
         w.exec();
     }
 
+    // A long report stopped by Esc or by a click on "Zrušit" while both its lanes wait on the
+    // server (another connection holds the tables they read locked): meanwhile "Zpět" and typing
+    // do nothing; then the statements have ended on the server, the scratch tables are gone, no
+    // error box came, the window stays open with the note, and the next run shows the report.
+    void stopRunningReport_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("Esc, Obrat skladu") << true << "RadioGroup10";
+        QTest::newRow("Zrušit, Kontrola") << false << "RadioGroup13";
+    }
+    void stopRunningReport() {
+        QFETCH(bool, escape);
+        QFETCH(QString, type);
+        Db locker(QStringLiteral("zamek"));
+        locker.open(testdb::settings());
+        locker.exec(QStringLiteral("LOCK TABLES prirad WRITE, uctenkynakl WRITE"));
+        auto unlock = qScopeGuard([&] { locker.exec(QStringLiteral("UNLOCK TABLES")); });
+        auto waiting = [&] {
+            QList<qint64> ids;
+            for (const auto &row : db.select(QStringLiteral("select ID from information_schema.PROCESSLIST "
+                                                            "where STATE like '%metadata lock%'"))
+                                       .rows)
+                ids << row[0].toLongLong();
+            return ids;
+        };
+        TFsest1 w(nullptr, *ctx);
+        const auto shown = whenDialog(QStringLiteral("TFsest1"), [&](QDialog *) {
+            choose(&w, qPrintable(type));
+            child<DateEdit>(&w, "DateEdit1")->setDate(QDate(2026, 3, 1));
+            child<DateEdit>(&w, "DateEdit2")->setDate(QDate(2026, 3, 31));
+            auto *cancel = child<QPushButton>(&w, "ButtonZrusit");
+            auto *group = child<QLineEdit>(&w, "EditSkupina");
+            QVERIFY(!cancel->isVisible());
+            // once both lanes wait: the input that must wait, then the stop; after 3000 looks
+            // the waiting statements are killed here and the test fails
+            QList<qint64> lanes;
+            bool sawRun = false, gaveUp = false;
+            int looks = 0;
+            QTimer watch;
+            watch.setInterval(10);
+            connect(&watch, &QTimer::timeout, this, [&] {
+                const QList<qint64> ids = waiting();
+                if (ids.size() >= 2) {
+                    watch.stop();
+                    lanes = ids;
+                    sawRun = cancel->isVisible() && cancel->isEnabled() &&
+                             child<QProgressBar>(&w, "ProgressBar1")->isVisible();
+                    click(&w, "ButtonZpet");
+                    QTest::mouseClick(group, Qt::LeftButton);
+                    testgui::typeText(group, QStringLiteral("X"));
+                    if (escape)
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                } else if (++looks == 3000) {
+                    watch.stop();
+                    gaveUp = true;
+                    for (qint64 id : ids)
+                        db.exec(QStringLiteral("KILL %1").arg(id));
+                }
+            });
+            watch.start();
+            click(&w, "ButtonOK");
+            QVERIFY(!gaveUp);
+            QVERIFY(sawRun);
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QVERIFY(w.isVisible());
+            QCOMPARE(group->text(), QString());
+            QVERIFY(child<QLabel>(&w, "LabelZastaveno")->isVisible());
+            QCOMPARE(child<QLabel>(&w, "LabelZastaveno")->text(), QStringLiteral("Sestava byla zastavena."));
+            QVERIFY(!child<QProgressBar>(&w, "ProgressBar1")->isVisible());
+            QVERIFY(!child<QLabel>(&w, "LabelGenerace")->isVisible());
+            QVERIFY(!cancel->isVisible());
+            QVERIFY(child<QPushButton>(&w, "ButtonOK")->isEnabled());
+            // the lanes' statements have ended on the server, the tables are still locked
+            for (qint64 id : std::as_const(lanes))
+                QVERIFY(
+                    db.scalar(QStringLiteral("select INFO from information_schema.PROCESSLIST where ID = %1")
+                                  .arg(id))
+                        .isNull());
+            QCOMPARE(scratchTables(), 0);
+            QVERIFY(!ctx->db().inTransaction());
+            unlock.dismiss();
+            locker.exec(QStringLiteral("UNLOCK TABLES"));
+            // the next run as any other
+            const auto preview = whenDialog(QStringLiteral("frxPreview"), [&](QDialog *) {});
+            click(&w, "ButtonOK");
+            QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+            QVERIFY(!child<QLabel>(&w, "LabelZastaveno")->isVisible());
+            QVERIFY(scratchTables() > 0);
+            click(&w, "ButtonZpet");
+        });
+        w.exec();
+        QCOMPARE(scratchTables(), 0);
+    }
+
     // "Sestavy příjem": " Součet " only for "Rozpis dokladů"; a list of receipts to PDF.
     void receiptsWindow() {
         const QString pdf = dir.filePath(QStringLiteral("prijemky.pdf"));
@@ -373,7 +469,7 @@ private slots:
         QList<int> positions;
         const RowSet rows = runOnOwnConnection(
             testdb::settings(),
-            [&](Db &own, const std::function<void(int)> &progress) {
+            [&](Db &own, const std::function<void(int)> &progress, ChainStop *) {
                 progress(10);
                 QDeadlineTimer limit(10000);
                 while (!windowRan && !limit.hasExpired())
@@ -388,7 +484,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  runOnOwnConnection(
                                      testdb::settings(),
-                                     [](Db &own, const std::function<void(int)> &) {
+                                     [](Db &own, const std::function<void(int)> &, ChainStop *) {
                                          return own.select(QStringLiteral("select * from neni_tabulka"));
                                      },
                                      [](int) {}));

@@ -6,6 +6,7 @@
 #include "common/vocabulary.h"
 #include "reports/chain.h"
 #include "reports/receipts.h"
+#include "reports/runner.h"
 #include "reports/stock.h"
 #include "reports/stocktaking.h"
 #include "roundrobin.h"
@@ -278,6 +279,106 @@ private slots:
                                           SqlText{QStringLiteral("SELECT 1")}, {}));
         QVERIFY(clock.elapsed() >= 450); // the side lane ran to its end first
         QVERIFY(!db.inTransaction());
+    }
+
+    // A chain stopped while both lanes wait on the server (a stop before the first statement,
+    // one while both lanes run, and one through a balancer that may send the stopping
+    // connection to another node first): each lane's statement is killed, no later step runs
+    // (a killed SLEEP itself ends without an error: the flag stops the next step), and the run
+    // ends with ChainStopped.
+    void stopChain_data() {
+        QTest::addColumn<bool>("early");
+        QTest::addColumn<bool>("balanced");
+        QTest::newRow("before the first step") << true << false;
+        QTest::newRow("both lanes running") << false << false;
+        QTest::newRow("through a balancer") << false << true;
+    }
+    void stopChain() {
+        QFETCH(bool, early);
+        QFETCH(bool, balanced);
+        using Lane = ReportStep::Lane;
+        const QString sleep = QStringLiteral("DO SLEEP(600)");
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41stop"));
+        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41stop")); });
+        const QList<ReportStep> steps{
+            {SqlText{QStringLiteral("CREATE TABLE tmp41stop (n INT) ENGINE=MyISAM")}, 10},
+            {SqlText{sleep}, 20, Lane::Side},
+            {SqlText{QStringLiteral("INSERT INTO tmp41stop VALUES (2)")}, 20, Lane::Side},
+            {SqlText{sleep}, 30},
+            {SqlText{QStringLiteral("INSERT INTO tmp41stop VALUES (1)")}, 40},
+            {SqlText{}, 50, Lane::Join}};
+        std::unique_ptr<RoundRobinProxy> balancer;
+        ConnectionSettings settings = testdb::settings();
+        if (balanced) {
+            balancer = std::make_unique<RoundRobinProxy>(testdb::serverPorts());
+            QVERIFY(balancer->port() > 0);
+            settings.port = balancer->port();
+        }
+        // the sleeping statements on every server
+        auto sleeping = [&] {
+            int n = 0;
+            for (int port : testdb::serverPorts()) {
+                ConnectionSettings at = testdb::settings();
+                at.port = port;
+                Db node(QStringLiteral("uzel%1").arg(port));
+                node.open(at);
+                n += node.scalar(QStringLiteral(
+                                     "select count(*) from information_schema.PROCESSLIST where INFO = ") +
+                                 quoted(sleep))
+                         .toInt();
+            }
+            return n;
+        };
+        ChainStop stop(settings);
+        if (early) stop.request();
+        // once both lanes sleep (through a balancer to several nodes the lanes may reach two
+        // servers: the main lane then runs the side lane's statements itself, one sleep at a
+        // time), the stop; after 3000 looks the sleepers are killed here and the test fails
+        const int lanes = balanced && testdb::serverPorts().size() > 1 ? 1 : 2;
+        int looks = 0;
+        bool gaveUp = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sleeping() >= lanes) {
+                watch.stop();
+                stop.request();
+            } else if (++looks == 3000) {
+                watch.stop();
+                gaveUp = true;
+                for (const auto &row :
+                     db.select(QStringLiteral("select ID from information_schema.PROCESSLIST "
+                                              "where INFO = ") +
+                               quoted(sleep))
+                         .rows)
+                    db.exec(QStringLiteral("KILL ") + row[0].toString());
+            }
+        });
+        if (!early) watch.start();
+        bool stopped = false;
+        try {
+            runOnOwnConnection(
+                settings,
+                [&](Db &own, const std::function<void(int)> &progress, ChainStop *s) {
+                    return runChain(own, steps, SqlText{QStringLiteral("SELECT n FROM tmp41stop")}, progress,
+                                    s);
+                },
+                [](int) {}, &stop);
+        } catch (const ChainStopped &) {
+            stopped = true;
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QVERIFY(!gaveUp);
+        QVERIFY(stopped);
+        QVERIFY(stop.requested());
+        QCOMPARE(sleeping(), 0);
+        if (early) {
+            QCOMPARE(db.select(QStringLiteral("show tables like 'tmp41stop'")).rowCount(), 0);
+        } else {
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from tmp41stop")).toInt(), 0);
+        }
+        if (balanced && testdb::serverPorts().size() > 1) QVERIFY(balancer->routed().size() >= 2);
     }
 
     // Through a balancer that sends each new connection to the next server (no sticky
