@@ -101,49 +101,59 @@ QList<StockReport::Step> StockReport::chain(const Params &p) const {
 // Every quantity ever received, delivered and sold, summed per centre and item straight from
 // the lines (whatever keeps seznam_stav() fast is not asked: this is the check of it). With the
 // indexes of db/schema.sql, whose centre-and-item index of each line table carries MNOZ, each
-// sum reads that index alone, in its order; the till lines, the longest, are summed on a
-// second connection meanwhile.
-QList<StockReport::Step> StockReport::checkChain(const Params &) const {
+// sum reads that index alone, in its order, into a table in memory with its index made at once:
+// the receipt and delivery-note lines on the main lane, the till lines, the longest, on the side
+// lane meanwhile (into a shared MEMORY table: the lanes are on one server). With "Středisko" only
+// that centre's lines are summed (its rows are the only ones listed).
+//
+// tmp{ws}sest1 keeps the layout of the catalogue copy, but only the rows the result lists are
+// written to it: one join of the catalogue with the three sums gives each row its balance
+// (received - delivered - sold, subtracted in that order, a DOUBLE as the catalogue's MNOZ), so
+// the rows and their values are those of a full copy whose MNOZ was overwritten.
+QList<StockReport::Step> StockReport::checkChain(const Params &p) const {
     using Lane = Step::Lane;
     const QString t1 = table(1), tills = tillSums();
-    auto sums = [](const QString &from) {
+    const QString centre = p.centre.isEmpty() ? QString() : quoted(p.centre);
+    auto sums = [&](const QString &from) {
         return QStringLiteral("select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from ") + from +
+               (centre.isEmpty() ? QString() : QStringLiteral(" where STREDISKO=") + centre) +
                QStringLiteral(" group by STREDISKO,JKPOV");
     };
-    // a temporary table of sums with its index made at once, in memory
-    auto temporary = [](const QString &name, const QString &select) {
-        return SqlText{QStringLiteral("create TEMPORARY table ") + name +
-                       QStringLiteral(" (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MEMORY ") + select +
-                       QLatin1Char(';')};
+    auto inMemory = [](const QString &create, const QString &select) {
+        return SqlText{create + QStringLiteral(" (INDEX `STRJKP` (`STREDISKO`,`JKPOV`)) ENGINE=MEMORY ") +
+                       select + QLatin1Char(';')};
     };
+    const QString balance = QStringLiteral("COALESCE(p.MNOZ,0)-COALESCE(d.MNOZ,0)-COALESCE(u.MNOZ,0)");
     QList<Step> s;
     s << Step{sessionMemory(), 15, Lane::Side};
     s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 15, Lane::Side};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + tills + QStringLiteral(" ENGINE=MyISAM"),
-                      sums(QStringLiteral("uctenkynakl"))},
-              15, Lane::Side};
+    s << Step{inMemory(QStringLiteral("CREATE TABLE ") + tills, sums(QStringLiteral("uctenkynakl"))), 15,
+              Lane::Side};
     s << Step{sessionMemory(), 15};
     s << Step{SqlText{QStringLiteral("call seznam_stav()")}, 10};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" ENGINE=MyISAM"),
-                      QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam")},
-              20};
+    s << Step{
+        SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" ENGINE=MyISAM"),
+                QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam LIMIT 0")},
+        20};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa1;")}, 35};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa2;")}, 40};
     s << Step{SqlText{QStringLiteral("drop temporary table if exists aa3;")}, 45};
-    s << Step{temporary(QStringLiteral("aa1"), sums(QStringLiteral("prirad"))), 60};
-    s << Step{temporary(QStringLiteral("aa2"), sums(QStringLiteral("dlrad"))), 70};
-    s << Step{SqlText{}, 75, Lane::Join}; // the till sums are ready
-    s << Step{temporary(QStringLiteral("aa3"), QStringLiteral("select STREDISKO,JKPOV,MNOZ from ") + tills),
-              80};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 85};
-    // received - delivered - sold in one pass, subtracted in that order as three passes would
-    s << Step{
-        SqlText{QStringLiteral("UPDATE ") + t1 + QStringLiteral(" s"),
-                QStringLiteral(" LEFT JOIN aa1 p ON s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV"),
-                QStringLiteral(" LEFT JOIN aa2 d ON s.STREDISKO=d.STREDISKO and s.JKPOV=d.JKPOV"),
-                QStringLiteral(" LEFT JOIN aa3 u ON s.STREDISKO=u.STREDISKO and s.JKPOV=u.JKPOV"),
-                QStringLiteral(" SET s.MNOZ=COALESCE(p.MNOZ,0)-COALESCE(d.MNOZ,0)-COALESCE(u.MNOZ,0);")},
-        95};
+    s << Step{inMemory(QStringLiteral("create TEMPORARY table aa1"), sums(QStringLiteral("prirad"))), 60};
+    s << Step{inMemory(QStringLiteral("create TEMPORARY table aa2"), sums(QStringLiteral("dlrad"))), 70};
+    s << Step{SqlText{}, 80, Lane::Join}; // the till sums are ready
+    SqlText listed{QStringLiteral("INSERT INTO ") + t1,
+                   QStringLiteral("select s.JKPOV,s.STREDISKO,s.NAZEV,s.MJ,") + balance +
+                       QStringLiteral(",s.STAV,s.ZUSTATEK,s.NC from seznam s"),
+                   QStringLiteral(" LEFT JOIN aa1 p ON s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV"),
+                   QStringLiteral(" LEFT JOIN aa2 d ON s.STREDISKO=d.STREDISKO and s.JKPOV=d.JKPOV"),
+                   QStringLiteral(" LEFT JOIN ") + tills +
+                       QStringLiteral(" u ON s.STREDISKO=u.STREDISKO and s.JKPOV=u.JKPOV"),
+                   // the result's condition, on the value the column takes
+                   QStringLiteral(" where (round(") + balance +
+                       QStringLiteral(",4)<>round(s.ZUSTATEK,4) or round(s.ZUSTATEK,4)<>round(s.STAV,4))")};
+    if (!centre.isEmpty()) listed << QStringLiteral(" and s.STREDISKO=") + centre;
+    s << Step{listed, 95};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 95};
     return s;
 }
 

@@ -1,4 +1,5 @@
-// The stock report's chain against the same report computed line by line. Both run on the same random data
+// The stock report's chain against the same report computed line by line, and the check of the
+// balances against its chain as first written. Both run on the same random data
 // (returns, weighed quantities with more decimals than the scratch columns keep, items outside
 // the catalogue and of other letter case, names, units and prices that differ from line to line,
 // lines inserted out of date order, dates on the bounds and sales late on the last day), and
@@ -185,6 +186,59 @@ private slots:
         const QString difference = linebyline::firstDifference(ours, expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         // the work tables of the two lanes are gone
+        QVERIFY(db.select(QStringLiteral("SHOW TABLES LIKE 'tmp51sest1_'")).rowCount() == 0);
+    }
+
+    // "Kontrola" against its chain statement by statement as first written (the whole catalogue
+    // copied, MNOZ set to 0 and overwritten by three UPDATEs from the three sums): the same rows
+    // and values, for every centre and for one.
+    void checkSameRowsAsLiteralChain_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("centre");
+        for (quint32 seed : {1u, 2u, 3u}) {
+            QTest::addRow("všechna střediska, data %u", seed) << seed << "";
+            QTest::addRow("777, data %u", seed) << seed << "777";
+        }
+    }
+    void checkSameRowsAsLiteralChain() {
+        QFETCH(quint32, seed);
+        QFETCH(QString, centre);
+        fill(seed);
+        StockReport::Params p;
+        p.from = kFrom;
+        p.to = kTo;
+        p.type = Type::Check;
+        p.centre = centre;
+        const RowSet ours = StockReport(db, kOurs).run(p);
+
+        const QString t1 = StockReport(db, kLineByLine).table(1);
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + t1);
+        db.exec(QStringLiteral("call seznam_stav()"));
+        db.exec(QStringLiteral("CREATE TABLE ") + t1 +
+                QStringLiteral(" select JKPOV,STREDISKO,NAZEV,MJ,MNOZ,STAV,ZUSTATEK,NC from seznam"));
+        db.exec(QStringLiteral("UPDATE ") + t1 + QStringLiteral(" SET MNOZ=0"));
+        const QStringList sources{QStringLiteral("prirad"), QStringLiteral("dlrad"),
+                                  QStringLiteral("uctenkynakl")};
+        for (int i = 0; i < 3; ++i) {
+            const QString aa = QStringLiteral("aa%1").arg(i + 1);
+            db.exec(QStringLiteral("drop temporary table if exists ") + aa);
+            db.exec(QStringLiteral("create TEMPORARY table ") + aa +
+                    QStringLiteral(" select STREDISKO,JKPOV,sum(MNOZ) as MNOZ from ") + sources[i] +
+                    QStringLiteral(" group by STREDISKO,JKPOV"));
+            db.exec(QStringLiteral("ALTER TABLE `") + aa +
+                    QStringLiteral("` ADD INDEX `STRJKP` (`STREDISKO`,`JKPOV`)"));
+            db.exec(QStringLiteral("UPDATE ") + t1 + QStringLiteral(" s, ") + aa +
+                    (i == 0 ? QStringLiteral(" p SET s.MNOZ=p.MNOZ")
+                            : QStringLiteral(" p SET s.MNOZ=s.MNOZ-p.MNOZ")) +
+                    QStringLiteral(" where s.STREDISKO=p.STREDISKO and s.JKPOV=p.JKPOV"));
+            db.exec(QStringLiteral("drop temporary table ") + aa);
+        }
+        const RowSet expected = db.select(StockReport(db, kLineByLine).resultStatement(p));
+        db.exec(QStringLiteral("DROP TABLE ") + t1);
+
+        QVERIFY2(expected.rowCount() > 5, "the data should give the check something to list");
+        const QString difference = linebyline::firstDifference(ours, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(db.select(QStringLiteral("SHOW TABLES LIKE 'tmp51sest1_'")).rowCount() == 0);
     }
 };
