@@ -113,20 +113,25 @@ int main(int argc, char **argv) {
         p.from = from;
         p.to = to;
         p.type = StockReport::Type::Check;
-        QElapsedTimer clock;
-        clock.start();
-        const RowSet rows = stock.run(p);
-        const double ours = msSince(clock);
+        int rowCount = 0;
+        const Timing t = endToEnd(
+            [&] {
+                const RowSet rows = stock.run(p);
+                rowCount = rows.rowCount();
+                return rows;
+            },
+            StockReport::templateName(p), dates);
+        const double ours = t.chain;
         QString script;
         for (const StockReport::Step &s : stock.chain(p))
             if (!s.statement.isEmpty()) script += s.statement.text() + QStringLiteral(";\n");
         script += stock.resultStatement(p).text() + QLatin1Char('\n');
         const double client = clientMs(port, {}, script.toUtf8());
-        printf(
-            "(Kontrola) every centre: chain %.1f s (%d rows; goal <= 5 s); mariadb --compress with the same "
-            "statements one after another %.1f s; "
-            "ratio %.2f\n",
-            ours / 1000, rows.rowCount(), client / 1000, ours / client);
+        printf("(Kontrola) every centre: chain %.1f s (%d rows), template to PDF %.1f s; end to end %.1f s "
+               "(goal <= 5 s); mariadb --compress with the same statements one after another %.1f s; "
+               "ratio %.2f\n",
+               ours / 1000, rowCount, t.output / 1000, (t.chain + t.output) / 1000, client / 1000,
+               ours / client);
         fflush(stdout);
     }
     stock.drop();
