@@ -232,7 +232,8 @@ bool ReportWindow::runReport(const ReportWork &work, const QString &templateName
     setProgress(5);
     RowSet rows;
     try {
-        const CursorScope hourglass;
+        // the arrow stays beside the hourglass: "Zrušit" can be clicked
+        const CursorScope hourglass(Qt::BusyCursor);
         const std::function<void(int)> progress = [this](int position) { setProgress(position); };
         if (const std::optional<ConnectionSettings> &settings = m_ctx.db().settings()) {
             m_stop = &stop;
