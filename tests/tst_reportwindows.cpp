@@ -1,6 +1,6 @@
 // The report windows driven by clicks against the database: their fields and defaults, the
-// remembered dates, a report run to the preview and its PDF, a refused step, and the scratch
-// tables dropped on closing.
+// remembered dates, a report run to the preview and its PDF, a refused step, a running report
+// stopped by Esc and by "Zrušit", and the scratch tables dropped on closing.
 #include "platform/dateedit.h"
 #include "platform/report/engine.h"
 #include "platform/report/output.h"

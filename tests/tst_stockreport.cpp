@@ -1,7 +1,7 @@
 // The stock, receipts and stock-taking reports against the database. The stock report's chains: the worked
 // example, the bounds of the range (a till sale late on the last day included), the average price, work
-// items, items outside the catalogue, the card list, the check of the recorded balances, and values that SQL
-// text would misread.
+// items, items outside the catalogue, the card list, the check of the recorded balances, values that SQL
+// text would misread, and a chain stopped while its lanes run.
 #include "common/helpers.h"
 #include "common/vocabulary.h"
 #include "reports/chain.h"
