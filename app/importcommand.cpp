@@ -116,17 +116,17 @@ int importCommand(const QStringList &arguments) {
 
         const auto drop = qScopeGuard([&doc] {
             try {
-                doc.FormClose();
+                doc.dropScratchTables();
             } catch (...) {
                 // the error that got here is the one to report
             }
         });
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         IsdocImport::fillHeader(doc, invoice);
         IsdocImport::writeLines(doc, lines);
         qint64 number = 0;
-        if (const std::optional<Refusal> refused = doc.save(QStringLiteral("N"), number))
+        if (const std::optional<Refusal> refused = doc.save(EditMode::New, number))
             throw RunError{refused->text + QStringLiteral(" Příjemka nebyla uložena.")};
         out << number << '\n';
         return 0;

@@ -54,11 +54,11 @@ SqlText Journal::journalStatement() const {
     const bool typedYear = yearIndex < 0 && yearText.size() == 4 &&
                            std::all_of(yearText.begin(), yearText.end(), [](QChar c) { return c.isDigit(); });
     if (yearIndex > 0 || typedYear) sql << QStringLiteral(" AND year(datum) = ") + quoted(yearText);
-    if (postingFilter == QLatin1String("DL"))
+    if (postingFilter == Posting::Unposted)
         sql << QStringLiteral(" AND (DATE(datumzauct) < \"2002-11-11\" or datumzauct is null)");
-    if (postingFilter == QLatin1String("FA")) sql << QStringLiteral(" AND DATE(datumzauct) > \"2011-11-11\"");
-    if (sourceFilter == QLatin1String("VP")) sql << QStringLiteral(" AND LENGTH(ICO) < 4");
-    if (sourceFilter == QLatin1String("FA")) sql << QStringLiteral(" AND LENGTH(ICO) > 3");
+    if (postingFilter == Posting::Posted) sql << QStringLiteral(" AND DATE(datumzauct) > \"2011-11-11\"");
+    if (sourceFilter == Source::Internal) sql << QStringLiteral(" AND LENGTH(ICO) < 4");
+    if (sourceFilter == Source::Invoice) sql << QStringLiteral(" AND LENGTH(ICO) > 3");
     sql << QStringLiteral(" order by cislodokla");
     return sql;
 }
@@ -72,7 +72,7 @@ void Journal::open(const QString &statement) {
     if (m_headers.rowCount() > 0) setCurrent(0);
 }
 
-void Journal::UdelejSQL() {
+void Journal::reopen() {
     open(journalStatement());
 }
 
@@ -86,13 +86,13 @@ void Journal::refreshAndLocate(qint64 number) {
     // without a number (a new receipt abandoned) the cursor stays on the receipt it was on
     const int row = m_headers.locate(col::CISLODOKLA, number != 0 ? QVariant(number) : before);
     if (row >= 0) m_current = row;
-    ZQuery1AfterScroll();
+    loadCurrentLines();
 }
 
 void Journal::setCurrent(int row) {
     if (row < 0 || row >= m_headers.rowCount()) return;
     m_current = row;
-    ZQuery1AfterScroll();
+    loadCurrentLines();
 }
 
 SqlText Journal::linesStatement() const {
@@ -102,7 +102,7 @@ SqlText Journal::linesStatement() const {
                        quoted(number.isNull() ? QString() : number.toString())};
 }
 
-void Journal::ZQuery1AfterScroll() {
+void Journal::loadCurrentLines() {
     m_lines.close();
     if (suppressLines || !m_headers.isOpen()) return;
     m_lines.setRowSet(m_db.select(linesStatement()));

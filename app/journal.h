@@ -18,12 +18,16 @@ public:
     const RecordModel &headers() const { return m_headers; }
     const RecordModel &lines() const { return m_lines; }
 
-    // Filters and the centre; set by the window before UdelejSQL.
+    // Filters and the centre; set by the window before reopen().
     QString stredisko = QStringLiteral("777");
-    QString postingFilter = QStringLiteral("DL"); // "DL", "FA", "VSE"
-    QString sourceFilter = QStringLiteral("VSE"); // "FA", "VP", "VSE"
-    int yearIndex = 0;                            // index in the year list; -1 when typed
-    QString yearText = QStringLiteral("Vše");     // text of the year list
+    // "NEz", "ZAú", "Vše": receipts not posted, posted, all.
+    enum class Posting { Unposted, Posted, All };
+    // "Vše", "FA", "VP": all receipts, those from a supplier's invoice, the internal ones.
+    enum class Source { All, Invoice, Internal };
+    Posting postingFilter = Posting::Unposted;
+    Source sourceFilter = Source::All;
+    int yearIndex = 0;                        // index in the year list; -1 when typed
+    QString yearText = QStringLiteral("Vše"); // text of the year list
     bool suppressLines = false;
 
     static const QStringList &yearItems();
@@ -32,7 +36,7 @@ public:
     SqlText journalStatement() const;
     // Rebuilds and reopens the journal; the cursor goes to the first row and its lines are
     // loaded. On a database error the journal stays closed and the error is thrown.
-    void UdelejSQL();
+    void reopen();
     // Reopens the journal with its last statement.
     void refresh();
     // Refreshes and moves to the receipt with this number (no move when it is not listed); with
@@ -43,7 +47,7 @@ public:
     // Moves the cursor; the lines follow.
     void setCurrent(int row);
     // Reloads the lines of the receipt under the cursor (closed while suppressLines is set).
-    void ZQuery1AfterScroll();
+    void loadCurrentLines();
     SqlText linesStatement() const;
 
     // Sorts by a field in the program; the cursor stays on its receipt.

@@ -280,7 +280,7 @@ void TForm1::createConnections() {
     m_journalGrid->beforeSearch = [this] { m_journal.suppressLines = true; };
     m_journalGrid->sortBy = [this](const QString &field) {
         m_journal.sortBy(field);
-        m_journal.ZQuery1AfterScroll(); // closes the lines while sorted and searched
+        m_journal.loadCurrentLines(); // closes the lines while sorted and searched
         syncGrid();
     };
     m_journalGrid->moveTo = [this](int row) {
@@ -289,7 +289,7 @@ void TForm1::createConnections() {
     };
     m_journalGrid->afterSearch = [this] {
         m_journal.suppressLines = false;
-        m_journal.ZQuery1AfterScroll();
+        m_journal.loadCurrentLines();
     };
     m_journalGrid->guard = [this](const std::function<void()> &handler) { return guard(handler); };
     m_journalGrid->onDoubleClick([this] {
@@ -383,8 +383,8 @@ void TForm1::FormShow() {
                     .arg(cfg.SQLport)
                     .arg(e.text()));
         }
-        setPostingFilter(QStringLiteral("DL"));
-        setSourceFilter(QStringLiteral("VSE"));
+        setPostingFilter(Journal::Posting::Unposted);
+        setSourceFilter(Journal::Source::All);
         UdelejSQL();
         DBGrid1->setFocus();
     });
@@ -400,7 +400,7 @@ void TForm1::UdelejSQL() {
     m_journal.yearText = suiComboBox1->currentText();
     m_appliedYear = m_journal.yearText;
     const auto sync = qScopeGuard([this] { syncGrid(); });
-    m_journal.UdelejSQL();
+    m_journal.reopen();
 }
 
 void TForm1::syncGrid() {
@@ -415,42 +415,42 @@ void TForm1::syncGrid() {
     m_syncing = false;
 }
 
-void TForm1::setPostingFilter(const QString &value) {
+void TForm1::setPostingFilter(Journal::Posting value) {
     m_journal.postingFilter = value;
-    ButtonDL->setEnabled(value != QLatin1String("DL"));
-    ButtonFA->setEnabled(value != QLatin1String("FA"));
-    ButtonVse->setEnabled(value != QLatin1String("VSE"));
+    ButtonDL->setEnabled(value != Journal::Posting::Unposted);
+    ButtonFA->setEnabled(value != Journal::Posting::Posted);
+    ButtonVse->setEnabled(value != Journal::Posting::All);
 }
 
-void TForm1::setSourceFilter(const QString &value) {
+void TForm1::setSourceFilter(Journal::Source value) {
     m_journal.sourceFilter = value;
-    ButtonVpVse->setEnabled(value != QLatin1String("VSE"));
-    ButtonVpFA->setEnabled(value != QLatin1String("FA"));
-    ButtonVpVP->setEnabled(value != QLatin1String("VP"));
+    ButtonVpVse->setEnabled(value != Journal::Source::All);
+    ButtonVpFA->setEnabled(value != Journal::Source::Invoice);
+    ButtonVpVP->setEnabled(value != Journal::Source::Internal);
 }
 
 void TForm1::ButtonDLClick() {
-    setPostingFilter(QStringLiteral("DL"));
+    setPostingFilter(Journal::Posting::Unposted);
     UdelejSQL();
 }
 void TForm1::ButtonFAClick() {
-    setPostingFilter(QStringLiteral("FA"));
+    setPostingFilter(Journal::Posting::Posted);
     UdelejSQL();
 }
 void TForm1::ButtonVseClick() {
-    setPostingFilter(QStringLiteral("VSE"));
+    setPostingFilter(Journal::Posting::All);
     UdelejSQL();
 }
 void TForm1::ButtonVpVseClick() {
-    setSourceFilter(QStringLiteral("VSE"));
+    setSourceFilter(Journal::Source::All);
     UdelejSQL();
 }
 void TForm1::ButtonVpFAClick() {
-    setSourceFilter(QStringLiteral("FA"));
+    setSourceFilter(Journal::Source::Invoice);
     UdelejSQL();
 }
 void TForm1::ButtonVpVPClick() {
-    setSourceFilter(QStringLiteral("VP"));
+    setSourceFilter(Journal::Source::Internal);
     UdelejSQL();
 }
 
@@ -466,7 +466,7 @@ void TForm1::afterEditor(qint64 number) {
 
 void TForm1::Novydoklad1Click() {
     if (!m_editor) return;
-    m_editor->editMode = QStringLiteral("N");
+    m_editor->editMode = EditMode::New;
     m_editor->documentNumber = 0;
     m_editor->showModal();
     afterEditor(m_editor->documentNumber);
@@ -484,7 +484,7 @@ void TForm1::Prijemkazefaktury1Click() {
     }
     if (file.isEmpty()) return;
     m_invoiceFolder = QFileInfo(file).absolutePath();
-    m_editor->editMode = QStringLiteral("N");
+    m_editor->editMode = EditMode::New;
     m_editor->documentNumber = 0;
     m_editor->importFile = file;
     m_editor->showModal();
@@ -513,7 +513,7 @@ void TForm1::Opravitdoklad1Click() {
                   MsgIcon::Stop);
         return;
     }
-    m_editor->editMode = QStringLiteral("O");
+    m_editor->editMode = EditMode::Correction;
     m_editor->documentNumber = *number;
     m_editor->showModal();
     afterEditor(m_editor->documentNumber);
@@ -526,16 +526,16 @@ void TForm1::DBGrid1TitleClick(int column) {
 void TForm1::Kontrolanoveverze1Click() {
     UpdateCheck check(
         UpdateSettings{m_ctx.config.verzeURL, m_ctx.programFolder, QCoreApplication::applicationFilePath()});
-    QString result;
+    UpdateCheck::Result result = UpdateCheck::Result::None;
     {
         const BusyScope busy(this, QStringLiteral("Prodej - kontrola nové verze"));
         result = check.CheckNewVersion(kUpdaterBase, QStringLiteral("prijem.exe"), true);
     }
-    if (result == QLatin1String("E")) {
+    if (result == UpdateCheck::Result::NotFetched) {
         dotaz.ask(this, QStringLiteral("Chyba připojení."), {QStringLiteral("OK")}, MsgIcon::Stop);
         return;
     }
-    if (result != QLatin1String("A")) {
+    if (result != UpdateCheck::Result::Offered) {
         dotaz.ask(this, QStringLiteral("Není nová verze."), {QStringLiteral("OK")}, MsgIcon::Information);
         return;
     }

@@ -103,8 +103,8 @@ private:
     void createLayout();
     void createStatusPanel(QWidget *parent);
     void createConnections();
-    void setPostingFilter(const QString &value);
-    void setSourceFilter(const QString &value);
+    void setPostingFilter(Journal::Posting value);
+    void setSourceFilter(Journal::Source value);
     void syncGrid();
     void updateMenuState();
     void afterEditor(qint64 number);

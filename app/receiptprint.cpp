@@ -1,5 +1,7 @@
 #include "app/receiptprint.h"
 
+#include "common/vocabulary.h"
+
 SqlText receiptPrintStatement(const QString &number) {
     return SqlText{QStringLiteral("select prijem.*,prirad.*,strediska.*,seznam.pcsd from prijem"),
                    QStringLiteral(" LEFT JOIN prirad"),
@@ -12,7 +14,7 @@ SqlText receiptPrintStatement(const QString &number) {
 }
 
 QString receiptTemplate(qint16 typprijemky) {
-    return typprijemky == 1 ? QStringLiteral("\\fr3\\pri11.fr3") : QStringLiteral("\\fr3\\pri1.fr3");
+    return typprijemky == 1 ? tmpl::pri11 : tmpl::pri1;
 }
 
 RowSet receiptPrintRows(Db &db, const QString &number) {

@@ -6,7 +6,7 @@
 
 // One row per line (or one row with empty line columns for a receipt without lines).
 SqlText receiptPrintStatement(const QString &number);
-// "\fr3\pri11.fr3" for typprijemky 1, "\fr3\pri1.fr3" otherwise.
+// tmpl::pri11 for typprijemky 1, tmpl::pri1 otherwise.
 QString receiptTemplate(qint16 typprijemky);
 // The rows of the print query for the receipt number (none for an empty number).
 RowSet receiptPrintRows(Db &db, const QString &number);

@@ -94,21 +94,21 @@ QString UpdateCheck::offeredStamp(const QString &secondLine, const QString &prog
     return NthToken(line, QLatin1Char('|'), 1).trimmed();
 }
 
-QString UpdateCheck::CheckNewVersion(const QString &base, const QString &program, bool fetch) {
+UpdateCheck::Result UpdateCheck::CheckNewVersion(const QString &base, const QString &program, bool fetch) {
     const QString ver = base + QStringLiteral(".ver");
     QFile::remove(inFolder(ver)); // an old list can never announce a new version
-    if (m_settings.baseUrl.isEmpty()) return QStringLiteral("N");
-    if (!DownloadFile(QUrl(m_settings.baseUrl + ver), inFolder(ver))) return QStringLiteral("N");
+    if (m_settings.baseUrl.isEmpty()) return Result::None;
+    if (!DownloadFile(QUrl(m_settings.baseUrl + ver), inFolder(ver))) return Result::None;
 
     QFile list(inFolder(ver));
-    if (!list.open(QIODevice::ReadOnly)) return QStringLiteral("N");
+    if (!list.open(QIODevice::ReadOnly)) return Result::None;
     QTextStream in(&list);
     in.setEncoding(QStringConverter::Latin1);
     in.readLine();
     const bool hasSecond = !in.atEnd();
     const QString offered = hasSecond ? offeredStamp(in.readLine(), program) : QString();
     const QString installed = FileAgeDateTime(m_settings.programPath).toString(kStampFormat);
-    QString result = hasSecond && offered > installed ? QStringLiteral("A") : QStringLiteral("N");
+    const Result result = hasSecond && offered > installed ? Result::Offered : Result::None;
 
     QFile log(inFolder(QStringLiteral("verze.log")));
     if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -116,9 +116,9 @@ QString UpdateCheck::CheckNewVersion(const QString &base, const QString &program
         out << "Verze programu: " << installed << '\n' << "Verze internet: " << offered << '\n';
     }
 
-    if (result == QLatin1String("A") && fetch) {
+    if (result == Result::Offered && fetch) {
         const QString updater = updaterPath(base);
-        if (!DownloadFile(QUrl(m_settings.baseUrl + base), updater)) return QStringLiteral("E");
+        if (!DownloadFile(QUrl(m_settings.baseUrl + base), updater)) return Result::NotFetched;
         QFile::setPermissions(updater, QFile::permissions(updater) | QFileDevice::ExeOwner |
                                            QFileDevice::ExeGroup | QFileDevice::ExeOther);
     }

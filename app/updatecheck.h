@@ -29,10 +29,13 @@ public:
     // 30.12.1899 00:00 when the file does not exist.
     static QDateTime FileAgeDateTime(const QString &name);
 
-    // "A": a newer version is offered (and, with fetch, the updater arrived whole); "N": none,
-    // or no answer, or a version list of fewer than two lines; "E": a newer version is offered
-    // but the updater could not be fetched. `program` is the name the version list carries.
-    QString CheckNewVersion(const QString &base, const QString &program, bool fetch);
+    enum class Result {
+        Offered,   // a newer version is offered (and, with fetch, the updater arrived whole)
+        None,      // none, or no answer, or a version list of fewer than two lines
+        NotFetched // a newer version is offered but the updater could not be fetched
+    };
+    // `program` is the name the version list carries.
+    Result CheckNewVersion(const QString &base, const QString &program, bool fetch);
 
     // Where the updater `base` is put and started from.
     QString updaterPath(const QString &base) const;

@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
                 own.open(at(ports[index % ports.size()]));
                 ReceiptDocument doc(own, ws, QStringLiteral("777"));
                 for (int i = 0; i < perStation; ++i) {
-                    doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
+                    doc.prepareNew(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
                     QStringList values;
                     for (int l = 0; l < lines; ++l)
                         values << QStringLiteral("(0, 0, '777', 'A0001', 1, 1, 1, '%1-%2-%3-%4', 1)")
@@ -125,7 +125,7 @@ int main(int argc, char **argv) {
                     QElapsedTimer t;
                     t.start();
                     try {
-                        if (doc.save(QStringLiteral("N"), number) || number == 0)
+                        if (doc.save(EditMode::New, number) || number == 0)
                             ++refused;
                         else
                             ++saved;
@@ -136,7 +136,7 @@ int main(int argc, char **argv) {
                     ms.push_back(double(t.nsecsElapsed()) / 1e6);
                     attempts.push_back(pausesOfThisSave + 1);
                 }
-                doc.FormClose();
+                doc.dropScratchTables();
             } catch (const DbError &e) {
                 refused += 1;
                 if (refusal.isEmpty()) refusal = QStringLiteral("outside the save: ") + e.text();

@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
         editor.reject();
     });
     poll.start();
-    editor.editMode = QStringLiteral("N");
+    editor.editMode = EditMode::New;
     editor.documentNumber = 0;
     editor.showModal();
     printf("(a) EAN lookup to the focus on Množství (100,000 items, 10,000 aliases): median %.2f ms, worst "
@@ -96,8 +96,8 @@ int main(int argc, char **argv) {
     std::vector<double> saves, clients;
     for (int run = 0; run < 3; ++run) {
         ReceiptDocument doc(db, QStringLiteral("99"), kCentre);
-        doc.PripravNovy(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
-        doc.nactiCiselniky();
+        doc.prepareNew(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        doc.loadCodeLists();
         QStringList rows;
         for (int i = 0; i < 500; ++i)
             rows << QStringLiteral("(0,0,'900','B%1','Zboží','ks',2,9.5,19,'99%2',2,'%3',21,NOW())")
@@ -116,7 +116,7 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         qint64 number = 0;
-        doc.save(QStringLiteral("N"), number);
+        doc.save(EditMode::New, number);
         saves.push_back(double(t.nsecsElapsed()) / 1e6);
         StatementLog::setFile({});
         // the same statements through the client, after removing what the save wrote
@@ -137,7 +137,7 @@ int main(int argc, char **argv) {
         clients.push_back(double(t.nsecsElapsed()) / 1e6);
         db.exec(QStringLiteral("delete from prirad where cislodokla = %1").arg(number));
         db.exec(QStringLiteral("delete from prijem where cislodokla = %1").arg(number));
-        doc.FormClose();
+        doc.dropScratchTables();
     }
     printf("(c) save of 500 lines: median %.0f ms; mariadb client, same statements: median %.0f ms; ratio "
            "%.2f (target <= 3)\n",

@@ -99,7 +99,7 @@ qint64 ItemCard::id() const {
 }
 
 int ItemCard::textLimit(const QString &column) {
-    if (m_lengths.isEmpty()) m_lengths = m_db.columnLengths(QStringLiteral("seznam"));
+    if (m_lengths.isEmpty()) m_lengths = m_db.columnLengths(tbl::seznam);
     return m_lengths.value(column.toUpper(), 0);
 }
 

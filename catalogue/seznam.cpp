@@ -507,7 +507,7 @@ void TFseznam::suiButton1Click() {
     const RowSet rows =
         m_ctx.db().select(Catalogue::printStatement(m_groupOnly->isChecked(), m_group->text()));
     rpt::OutputRequest request;
-    request.templatePath = PathInFolder(m_ctx.programFolder, QStringLiteral("fr3\\sezn1.fr3"));
+    request.templatePath = PathInFolder(m_ctx.programFolder, tmpl::sezn1);
     request.data = &rows;
     request.preview.title = windowTitle();
     rpt::runReportOutput(this, request);

@@ -47,12 +47,6 @@ int errorCode(const QSqlError &e) {
 } // namespace
 
 namespace StatementLog {
-bool enabled() {
-    LogState &s = logState();
-    const std::lock_guard lock(s.mutex);
-    return s.file != nullptr;
-}
-
 void setFile(const QString &path) {
     LogState &s = logState();
     const std::lock_guard lock(s.mutex);

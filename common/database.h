@@ -161,7 +161,6 @@ private:
 
 // Appends every statement with its duration and error to the file named by PRIJEM_SQL_LOG.
 namespace StatementLog {
-bool enabled();
 void record(const QString &sql, qint64 nanoseconds, const QString &error);
 // For tests: log to this file (empty switches logging off).
 void setFile(const QString &path);

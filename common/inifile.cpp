@@ -77,10 +77,6 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     m_sections.push_back({section, {{key, value}}, {}});
 }
 
-void IniFile::setIntValue(const QString &section, const QString &key, int value) {
-    setValue(section, key, QString::number(value));
-}
-
 bool IniFile::save() const {
     QString text;
     for (const QString &l : m_leading)

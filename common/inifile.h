@@ -17,7 +17,6 @@ public:
     // An integer that is not a whole number gives def.
     int intValue(const QString &section, const QString &key, int def) const;
     void setValue(const QString &section, const QString &key, const QString &value);
-    void setIntValue(const QString &section, const QString &key, int value);
     // Writes the file (cp1250); false when it cannot be written.
     bool save() const;
 

@@ -55,7 +55,7 @@ qint64 MasterEdit::replaceFromScratch(const QStringList &editedColumns) {
 // The address book
 
 AddressBook::AddressBook(Db &db, const QString &workstation)
-    : MasterEdit(db, workstation, QStringLiteral("adresar"), QStringLiteral("adr")) {}
+    : MasterEdit(db, workstation, tbl::adresar, QStringLiteral("adr")) {}
 
 SqlText AddressBook::listStatement() const {
     return SqlText{QStringLiteral("select * from adresar order by nazevpodni")};
@@ -84,7 +84,7 @@ void AddressBook::remove(qint64 id) {
 // The centres
 
 Centres::Centres(Db &db, const QString &workstation)
-    : MasterEdit(db, workstation, QStringLiteral("strediska"), QStringLiteral("sez")) {}
+    : MasterEdit(db, workstation, tbl::strediska, QStringLiteral("sez")) {}
 
 SqlText Centres::listStatement() const {
     return SqlText{QStringLiteral("select * from strediska order by stredisko")};
@@ -108,7 +108,7 @@ void Centres::startCorrect(qint64 id) {
 // The customer cards
 
 CustomerCards::CustomerCards(Db &db, const QString &workstation)
-    : MasterEdit(db, workstation, QStringLiteral("zakarty"), QStringLiteral("zka")) {}
+    : MasterEdit(db, workstation, tbl::zakarty, QStringLiteral("zka")) {}
 
 SqlText CustomerCards::listStatement() const {
     return SqlText{QStringLiteral("select * from zakarty order by nazevpodni")};

@@ -89,7 +89,7 @@ void TFzakakarty::suiButton1Click() {
     if (id < 0) return; // an empty list prints nothing
     const RowSet card = cards().printRows(id);
     rpt::OutputRequest request;
-    request.templatePath = PathInFolder(m_ctx.programFolder, QStringLiteral("fr3\\zka1.fr3"));
+    request.templatePath = PathInFolder(m_ctx.programFolder, tmpl::zka1);
     request.data = &card;
     request.preview.title = QStringLiteral("Karta ") + card.value(0, QStringLiteral("CISLOKARTY")).toString();
     rpt::runReportOutput(this, request);

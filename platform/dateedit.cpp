@@ -69,12 +69,6 @@ void DateEdit::setCurrentSection(QDateTimeEdit::Section section) {
         selectPart(0);
 }
 
-QDateTimeEdit::Section DateEdit::currentSection() const {
-    static const QDateTimeEdit::Section sections[] = {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection,
-                                                      QDateTimeEdit::YearSection};
-    return sections[m_part];
-}
-
 DateEdit::Reading DateEdit::readParts(const QString &day, const QString &month, const QString &year) {
     Reading r;
     const QString typed = day + QLatin1Char('.') + month + QLatin1Char('.') + year;

@@ -30,7 +30,6 @@ public:
 
     // The part the keys go to (DaySection, MonthSection or YearSection).
     void setCurrentSection(QDateTimeEdit::Section section);
-    QDateTimeEdit::Section currentSection() const;
 
     // Takes what was typed, as leaving the field does: true when the field holds a date (then
     // shown in full), false when it was refused (the note shown, the focus kept).

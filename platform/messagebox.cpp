@@ -47,9 +47,6 @@ namespace Messages {
 void setResponder(Responder r) {
     responder() = std::move(r);
 }
-bool hasResponder() {
-    return bool(responder());
-}
 } // namespace Messages
 
 int Dotaz::ask(QWidget *parent, const QString &text, const QStringList &buttons, MsgIcon icon) const {

@@ -22,7 +22,6 @@ namespace Messages {
 // Returns the 1-based button chosen, or 0 when the box was closed without one.
 using Responder = std::function<int(const MessageRequest &)>;
 void setResponder(Responder responder);
-bool hasResponder();
 } // namespace Messages
 
 // One window's message box: a fixed caption; each use sets the text, one to three buttons and

@@ -1,6 +1,7 @@
 #include "receipt/histo.h"
 
 #include "common/helpers.h"
+#include "common/vocabulary.h"
 #include "platform/dateedit.h"
 #include "platform/gridview.h"
 #include "platform/guard.h"
@@ -118,9 +119,9 @@ void TFhisto::FormShow() {
     m_history = std::make_unique<ItemHistory>(m_ctx.db(), m_ctx.CisloPC, m_itemCode, m_centreCode);
     configureGrid(m_grid, &m_history->list());
     m_history->build();
-    m_receiptsTotal->setText(m_history->total(QLatin1Char('P')));
-    m_deliveriesTotal->setText(m_history->total(QLatin1Char('V')));
-    m_tillsTotal->setText(m_history->total(QLatin1Char('U')));
+    m_receiptsTotal->setText(m_history->total(ItemHistory::Kind::Receipt));
+    m_deliveriesTotal->setText(m_history->total(ItemHistory::Kind::Delivery));
+    m_tillsTotal->setText(m_history->total(ItemHistory::Kind::Till));
     m_receipts->setChecked(true);
     m_deliveries->setChecked(true);
     m_tills->setChecked(true);
@@ -139,7 +140,7 @@ void TFhisto::suiCheckGroup1Click() {
 void TFhisto::suiButton1Click() {
     if (!m_history) return;
     rpt::OutputRequest request;
-    request.templatePath = PathInFolder(m_ctx.programFolder, QStringLiteral("\\fr3\\his1.fr3"));
+    request.templatePath = PathInFolder(m_ctx.programFolder, tmpl::his1);
     request.data = &m_history->list().rowSet();
     request.variables = {{QStringLiteral("tex1"), m_code->text()},
                          {QStringLiteral("tex2"), m_name->text()},

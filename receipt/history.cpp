@@ -5,6 +5,17 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <optional>
+
+namespace {
+// The kind of a movement by the letter its row carries in TYP.
+std::optional<ItemHistory::Kind> kindOf(const QString &letter) {
+    if (letter == QLatin1String("P")) return ItemHistory::Kind::Receipt;
+    if (letter == QLatin1String("V")) return ItemHistory::Kind::Delivery;
+    if (letter == QLatin1String("U")) return ItemHistory::Kind::Till;
+    return std::nullopt;
+}
+} // namespace
 
 ItemHistory::ItemHistory(Db &db, const QString &workstationNumber, const QString &itemCode,
                          const QString &centreCode)
@@ -23,6 +34,10 @@ ItemHistory::ItemHistory(Db &db, const QString &workstationNumber, const QString
 
 QString ItemHistory::table() const {
     return scratchTable(m_ws, QStringLiteral("histo"));
+}
+
+QString ItemHistory::total(Kind kind) const {
+    return m_totals.value(kind, QStringLiteral("0"));
 }
 
 void ItemHistory::build() {
@@ -50,10 +65,9 @@ void ItemHistory::build() {
     const RowSet sums = m_db.select(SqlText{QStringLiteral("select typ,sum(mnoz) as summa from ") + table(),
                                             QStringLiteral(" group by typ")});
     for (const auto &row : sums.rows) {
-        const QString kind = row[0].toString();
-        if (!kind.isEmpty())
-            m_totals.insert(kind.at(0), QString::number(RoundDecimals(4, row[1].toDouble()), 'g', 15)
-                                            .replace(QLatin1Char('.'), QLatin1Char(',')));
+        if (const std::optional<Kind> kind = kindOf(row[0].toString()))
+            m_totals.insert(*kind, QString::number(RoundDecimals(4, row[1].toDouble()), 'g', 15)
+                                       .replace(QLatin1Char('.'), QLatin1Char(',')));
     }
 }
 
@@ -87,10 +101,9 @@ void ItemHistory::filter(bool receipts, bool deliveries, bool tills, bool fromDa
     const int typ = m_all.fieldIndex(QStringLiteral("TYP"));
     const int datum = m_all.fieldIndex(col::DATUM);
     for (const auto &row : m_all.rows) {
-        const QString kind = row[size_t(typ)].toString();
-        const bool wanted = (receipts && kind == QLatin1String("P")) ||
-                            (deliveries && kind == QLatin1String("V")) ||
-                            (tills && kind == QLatin1String("U"));
+        const std::optional<Kind> kind = kindOf(row[size_t(typ)].toString());
+        const bool wanted = (receipts && kind == Kind::Receipt) || (deliveries && kind == Kind::Delivery) ||
+                            (tills && kind == Kind::Till);
         if (!wanted) continue;
         if (fromDate && (row[size_t(datum)].isNull() || row[size_t(datum)].toDate() < date)) continue;
         shown.rows.push_back(row);

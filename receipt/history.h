@@ -12,13 +12,16 @@
 
 class ItemHistory {
 public:
+    // The kinds of movement; the scratch table's column TYP holds their letters P, V and U.
+    enum class Kind { Receipt, Delivery, Till };
+
     ItemHistory(Db &db, const QString &workstationNumber, const QString &itemCode, const QString &centreCode);
 
     QString table() const;
     // Builds the scratch table and reads the totals (the whole history, whatever the filters).
     void build();
-    // "0" for a kind without rows.
-    QString total(QChar kind) const { return m_totals.value(kind, QStringLiteral("0")); }
+    // The quantity of a kind's movements, "0" for a kind without rows.
+    QString total(Kind kind) const;
     SqlText filterStatement(bool receipts, bool deliveries, bool tills, bool fromDate,
                             const QDate &date) const;
     // Shows the rows of the filter. The statement is written to a.txt in the working directory;
@@ -31,7 +34,7 @@ public:
 private:
     Db &m_db;
     QString m_ws, m_item, m_centre;
-    QMap<QChar, QString> m_totals;
+    QMap<Kind, QString> m_totals;
     RowSet m_all; // every movement, ordered by date and number
     bool m_loaded = false;
     RecordModel m_list;

@@ -113,7 +113,7 @@ bool IsdocImport::supplierKnown(const QString &ico) {
 }
 
 void IsdocImport::addSupplier(const IsdocParty &p) {
-    const QHash<QString, int> len = m_db.columnLengths(QStringLiteral("adresar"));
+    const QHash<QString, int> len = m_db.columnLengths(tbl::adresar);
     // cut to the columns and to the address book's code page
     auto v = [&](const QString &column, const QString &value) {
         return quoted(Cp1250Text(cut(value, len.value(column))));

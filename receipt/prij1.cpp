@@ -305,7 +305,7 @@ void TFprijem::showModal() {
     m_importWarnings.clear();
     const QString file = importFile;
     importFile.clear();
-    if (!file.isEmpty() && editMode == QLatin1String("N")) {
+    if (!file.isEmpty() && editMode == EditMode::New) {
         bool go = false;
         if (!guard([&] { go = prepareImport(file); }) || !go) return;
     }
@@ -326,7 +326,7 @@ void TFprijem::FormShow() {
     suitempButton9->setEnabled(true);
     setHeaderMode(true);
     applyCardRule();
-    if (editMode == QLatin1String("N") && continuePending()) {
+    if (editMode == EditMode::New && continuePending()) {
         // the receipt left by a run that ended without closing the editor
         if (m_invoice) {
             m_dotaz.ask(this,
@@ -338,10 +338,10 @@ void TFprijem::FormShow() {
         }
     } else {
         const CursorScope hourglass;
-        if (editMode == QLatin1String("O"))
-            m_doc->PripravOprava(documentNumber);
+        if (editMode == EditMode::Correction)
+            m_doc->prepareCorrection(documentNumber);
         else
-            m_doc->PripravNovy();
+            m_doc->prepareNew();
     }
     DBDateEdit1->setDate(m_doc->header(col::DATUM).toDate());
     DBEdit1->setText(m_doc->header(col::ICO).toString());
@@ -358,7 +358,7 @@ void TFprijem::FormShow() {
     SoucetD();
     {
         BusyScope busy(this, QStringLiteral("Příjemka - načítám číselníky"));
-        m_doc->nactiCiselniky([&busy](const QString &text) { busy.setText(text); });
+        m_doc->loadCodeLists([&busy](const QString &text) { busy.setText(text); });
         if (m_addressPicker) m_addressPicker->setList(m_doc->addresses());
         if (m_itemPicker) {
             // the picker opens its list when it is first shown
@@ -458,7 +458,7 @@ void TFprijem::ButtonNesparovaneClick() {
             if (!l.source.unit.isEmpty())
                 draft.insert(QStringLiteral("MJ"), normalisedUnit(l.source.unit).left(3));
             std::optional<QString> code = m_newCardWindow(&window, draft);
-            if (code) m_doc->nactiRychlaCisla();
+            if (code) m_doc->loadQuickNumbers();
             return code;
         };
     }
@@ -481,7 +481,7 @@ void TFprijem::showImportStatus() {
         LabelEfaktura->hide();
         return;
     }
-    const ImportTotals t = IsdocImport::totals(*m_invoice, m_doc->SoucetD());
+    const ImportTotals t = IsdocImport::totals(*m_invoice, m_doc->totals());
     QStringList parts;
     bool warn = !m_importWarnings.isEmpty();
     QString total = QStringLiteral("E-faktura %1: příjemka %2 Kč, faktura bez DPH %3 Kč")
@@ -533,10 +533,10 @@ bool TFprijem::continuePending() {
                     QStringLiteral("Na stanici je rozpracovaná příjemka s %1. Pokračovat v ní?").arg(lines),
                     {QStringLiteral("Ano"), QStringLiteral("Ne")}, MsgIcon::Question) != 1)
         return false;
-    m_doc->Pokracovat();
+    m_doc->resumePending();
     // a correction that was interrupted goes on as the correction of its receipt
     if (pending->number != 0) {
-        editMode = QStringLiteral("O");
+        editMode = EditMode::Correction;
         documentNumber = pending->number;
     }
     return true;
@@ -591,7 +591,7 @@ void TFprijem::openCard(const QString &itemCode) {
     });
     m_cardWindow(this, itemCode);
     // a new or changed quick number counts on the next line
-    m_doc->nactiRychlaCisla();
+    m_doc->loadQuickNumbers();
     activateWindow(); // back from the catalogue
     Edit1->setFocus();
 }
@@ -654,7 +654,7 @@ void TFprijem::SoucetD() {
     const int current = DBGrid1->currentIndex().row();
     const QVariant id = m_doc->lines().value(current, col::id);
     const QVariant key = m_doc->lines().value(current, col::POLOZKA);
-    const Totals t = m_doc->SoucetD();
+    const Totals t = m_doc->totals();
     EditSoucet0->setText(Totals::text(t.s0));
     EditSoucetS->setText(Totals::text(t.sS));
     EditSoucetN->setText(Totals::text(t.sN));
@@ -944,6 +944,6 @@ void TFprijem::done(int r) {
     m_lineKeys.setActive(false);
     m_lineMode = false;
     if (m_itemPicker) m_itemPicker->closeList(); // the picker's list lives as long as the receipt
-    if (m_doc) guard([this] { m_doc->FormClose(); });
+    if (m_doc) guard([this] { m_doc->dropScratchTables(); });
     QDialog::done(r);
 }

@@ -44,7 +44,7 @@ QString ReceiptDocument::linesTable() const {
     return scratchTable(m_ws, tbl::prirad);
 }
 
-void ReceiptDocument::PripravNovy(const QDateTime &now) {
+void ReceiptDocument::prepareNew(const QDateTime &now) {
     // the new header row: this centre, today (the date part is what the column keeps)
     m_header.create(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
                             QStringLiteral(" ENGINE=MyISAM (select * from prijem LIMIT 0,0)")},
@@ -57,7 +57,7 @@ void ReceiptDocument::PripravNovy(const QDateTime &now) {
     reloadLines();
 }
 
-void ReceiptDocument::PripravOprava(qint64 number) {
+void ReceiptDocument::prepareCorrection(qint64 number) {
     m_header.create(SqlText{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + headerTable() +
                                 QStringLiteral(" ENGINE=MyISAM"),
                             QStringLiteral("(select * from prijem WHERE cislodokla = ") + sqlNumber(number) +
@@ -70,7 +70,7 @@ void ReceiptDocument::PripravOprava(qint64 number) {
     reloadLines();
 }
 
-void ReceiptDocument::nactiCiselniky(const std::function<void(const QString &)> &progress) {
+void ReceiptDocument::loadCodeLists(const std::function<void(const QString &)> &progress) {
     auto step = [&](const char *text) {
         if (progress) progress(QString::fromUtf8(text));
     };
@@ -79,10 +79,10 @@ void ReceiptDocument::nactiCiselniky(const std::function<void(const QString &)> 
     step("Příjemka - načítám seznam 2");
     step("Příjemka - načítám EAN");
     step("Příjemka - načítám FOFR");
-    nactiRychlaCisla();
+    loadQuickNumbers();
 }
 
-void ReceiptDocument::nactiRychlaCisla() {
+void ReceiptDocument::loadQuickNumbers() {
     const RowSet quick = m_db.select(SqlText{QStringLiteral("select FOFRCISLO,JKPOV from seznam"),
                                              QStringLiteral(" where STREDISKO=") + quoted(m_stredisko),
                                              QStringLiteral(" and FOFRCISLO>0"), kActive,
@@ -300,7 +300,7 @@ std::optional<Refusal> ReceiptDocument::processQuantity(ReceiptLine &l) {
     return std::nullopt;
 }
 
-std::optional<Refusal> ReceiptDocument::zapsatChecks(const ReceiptLine &l) {
+std::optional<Refusal> ReceiptDocument::writeChecks(const ReceiptLine &l) {
     if (l.mnoz == 0) return Refusal{QStringLiteral("Není vyplněno množství."), Focus::Quantity};
     if (l.nc == 0) return Refusal{QStringLiteral("Není vyplněna NC."), Focus::Price};
     if (l.mnoz < 0) {
@@ -325,7 +325,7 @@ QString ReceiptDocument::lineValues(const ReceiptLine &l) const {
 }
 
 std::optional<Refusal> ReceiptDocument::writeLine(ReceiptLine &l, const QDateTime &now) {
-    if (auto r = zapsatChecks(l)) return r;
+    if (auto r = writeChecks(l)) return r;
     l.zustatek = l.mnoz;
     l.kdy = now;
     if (l.isNew)
@@ -342,7 +342,7 @@ std::optional<Refusal> ReceiptDocument::writeLine(ReceiptLine &l, const QDateTim
 std::optional<Refusal> ReceiptDocument::lineRules(ReceiptLine &l) {
     roundLine(l);
     if (auto r = processQuantity(l)) return r;
-    return zapsatChecks(l);
+    return writeChecks(l);
 }
 
 void ReceiptDocument::appendLines(QVector<ReceiptLine> &lines, const QDateTime &now) {
@@ -377,7 +377,7 @@ void ReceiptDocument::appendLines(QVector<ReceiptLine> &lines, const QDateTime &
     reloadLines();
 }
 
-Totals ReceiptDocument::SoucetD() const {
+Totals ReceiptDocument::totals() const {
     Totals t;
     for (int r = 0; r < m_lines.rowCount(); ++r) {
         const double cenar = m_lines.value(r, col::CENAR).toDouble();
@@ -459,7 +459,7 @@ QStringList ReceiptDocument::moveStatements() const {
             QStringLiteral("insert into prirad select * from ") + linesTable()};
 }
 
-std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &documentNumber) {
+std::optional<Refusal> ReceiptDocument::save(EditMode editMode, qint64 &documentNumber) {
     try {
         return saveChecked(editMode, documentNumber);
     } catch (const DbError &e) {
@@ -474,9 +474,9 @@ std::optional<Refusal> ReceiptDocument::save(const QString &editMode, qint64 &do
     }
 }
 
-std::optional<Refusal> ReceiptDocument::saveChecked(const QString &editMode, qint64 &documentNumber) {
+std::optional<Refusal> ReceiptDocument::saveChecked(EditMode editMode, qint64 &documentNumber) {
     m_recovered = false;
-    if (editMode == QLatin1String("N") && m_uncertain) {
+    if (editMode == EditMode::New && m_uncertain) {
         // the last attempt lost its answer: it may already be stored
         if (const std::optional<qint64> landed = findLanded(*m_uncertain)) {
             m_uncertain.reset();
@@ -493,7 +493,7 @@ std::optional<Refusal> ReceiptDocument::saveChecked(const QString &editMode, qin
     if (auto r = checkSigns()) return r;
     if (auto r = checkReturnsOnce()) return r;
 
-    if (editMode != QLatin1String("N")) {
+    if (editMode != EditMode::New) {
         try {
             m_header.writeBack(
                 QStringList{
@@ -642,12 +642,12 @@ std::optional<ReceiptDocument::Pending> ReceiptDocument::pendingReceipt() {
     return p;
 }
 
-void ReceiptDocument::Pokracovat() {
+void ReceiptDocument::resumePending() {
     m_header.read();
     reloadLines();
 }
 
-void ReceiptDocument::FormClose() {
+void ReceiptDocument::dropScratchTables() {
     m_header.writeBack({QStringLiteral("DROP TABLE IF EXISTS ") + headerTable(),
                         QStringLiteral("DROP TABLE IF EXISTS ") + linesTable(),
                         QStringLiteral("DROP TABLE IF EXISTS ") + scratchTable(m_ws, QStringLiteral("nc"))});

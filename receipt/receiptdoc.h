@@ -6,6 +6,7 @@
 #include "common/database.h"
 #include "common/rowset.h"
 #include "common/scratchrecord.h"
+#include "receipt/editmode.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -56,13 +57,13 @@ public:
     QString linesTable() const;
 
     // Preparing: empty scratch tables and a new header row, or a copy of receipt `number`.
-    void PripravNovy(const QDateTime &now = QDateTime::currentDateTime());
-    void PripravOprava(qint64 number);
+    void prepareNew(const QDateTime &now = QDateTime::currentDateTime());
+    void prepareCorrection(qint64 number);
     // The address list and the quick-number list used by the lookups; progress gets the busy
     // window's text before each step.
-    void nactiCiselniky(const std::function<void(const QString &)> &progress = {});
+    void loadCodeLists(const std::function<void(const QString &)> &progress = {});
     // The quick-number list alone (after an item card was saved).
-    void nactiRychlaCisla();
+    void loadQuickNumbers();
 
     // How many characters a text column of the header takes (0 when unknown).
     int textLimit(const QString &column);
@@ -109,12 +110,12 @@ public:
     // New lines that have passed lineRules, written in one go (an imported invoice).
     void appendLines(QVector<ReceiptLine> &lines, const QDateTime &now = QDateTime::currentDateTime());
 
-    Totals SoucetD() const;
+    Totals totals() const;
 
     // "Uložit": the checks in their order, the number for a new receipt and the script in one
     // transaction. A refusal leaves everything as it was; a database error is thrown after the
     // transaction was rolled back, with the scratch tables intact for another try.
-    std::optional<Refusal> save(const QString &editMode, qint64 &documentNumber);
+    std::optional<Refusal> save(EditMode editMode, qint64 &documentNumber);
     // The last save found that the receipt had already landed, its answer having been lost
     // with the connection; documentNumber holds the number it got.
     bool lastSaveRecovered() const { return m_recovered; }
@@ -123,7 +124,7 @@ public:
     static std::optional<qint64> numberBase(const QDate &datum, const QString &stredisko);
 
     // Drops the scratch tables.
-    void FormClose();
+    void dropScratchTables();
 
     // A receipt left in the workstation's scratch tables by a run that ended without closing
     // the editor (a crash, a power cut): its number (0 for a new receipt) and its lines.
@@ -133,7 +134,7 @@ public:
     };
     std::optional<Pending> pendingReceipt();
     // Continues that receipt: the scratch tables are kept and read as they are.
-    void Pokracovat();
+    void resumePending();
 
     const QHash<QString, QString> &quickNumbers() const { return m_quick; }
     const RowSet &addresses() const { return m_addresses; }
@@ -147,7 +148,7 @@ private:
     std::optional<Refusal> checkReturnsOnce();
     // The statements that move the scratch rows into prijem and prirad.
     QStringList moveStatements() const;
-    std::optional<Refusal> saveChecked(const QString &editMode, qint64 &documentNumber);
+    std::optional<Refusal> saveChecked(EditMode editMode, qint64 &documentNumber);
     void saveNew(const QDate &datum, qint64 &documentNumber);
     // After a lost answer to the save: finds whether it landed, or says that it did not.
     void recoverLostAnswer(const DbError &e, qint64 number, qint64 &documentNumber);
@@ -166,7 +167,7 @@ private:
     QDateTime m_lastKeyTime;
     bool m_keysSynced = false;
     void syncLineKeys(const QDateTime &now);
-    std::optional<Refusal> zapsatChecks(const ReceiptLine &l);
+    std::optional<Refusal> writeChecks(const ReceiptLine &l);
     QString lineValues(const ReceiptLine &l) const;
     QHash<QString, int> m_lengths;
     std::optional<qint64> m_uncertain; // a new receipt's number whose save may have landed

@@ -1,17 +1,19 @@
 #pragma once
 // What the receipt subsystem offers the journal: an editor of one receipt. The journal sets
-// editMode ("N" new receipt, "O" correction) and documentNumber (0, or the receipt's number)
+// editMode (a new receipt or a correction) and documentNumber (0, or the receipt's number)
 // before showing it, and reads documentNumber back afterwards (the number a new receipt got).
 // A new receipt may start from a supplier's e-invoice (importFile).
+
+#include "receipt/editmode.h"
 
 #include <QString>
 
 class ReceiptEditorContract {
 public:
     virtual ~ReceiptEditorContract() = default;
-    QString editMode;
+    EditMode editMode = EditMode::New;
     qint64 documentNumber = 0;
-    // With editMode "N": the supplier's e-invoice (.isdoc, .isdocx) that the new receipt is
+    // With EditMode::New: the supplier's e-invoice (.isdoc, .isdocx) that the new receipt is
     // made from. The editor clears it; a file it refuses leaves documentNumber at 0.
     QString importFile;
     virtual void showModal() = 0;

@@ -1,6 +1,7 @@
 #include "reports/receipts.h"
 
 #include "common/helpers.h"
+#include "common/vocabulary.h"
 
 namespace {
 const QString kSums = QStringLiteral("select r.CISLODOKLA,r.STREDISKO,r.JKPOV,r.NAZEV,r.MJ,sum(r.MNOZ) as "
@@ -49,13 +50,13 @@ SqlText ReceiptsReport::statement(const Params &p) {
 QString ReceiptsReport::templateName(const Params &p) {
     switch (p.type) {
     case Type::List:
-        return QStringLiteral("\\fr3\\sestp1.fr3");
+        return tmpl::sestp1;
     case Type::BySupplier:
-        return QStringLiteral("\\fr3\\sestp4.fr3");
+        return tmpl::sestp4;
     case Type::Lines:
-        return p.sumPerItem ? QStringLiteral("\\fr3\\sestp3.fr3") : QStringLiteral("\\fr3\\sestp2.fr3");
+        return p.sumPerItem ? tmpl::sestp3 : tmpl::sestp2;
     case Type::Items:
-        return QStringLiteral("\\fr3\\sestp5.fr3");
+        return tmpl::sestp5;
     }
     return {};
 }

@@ -23,7 +23,7 @@ public:
     explicit ReceiptsReport(Db &db) : m_db(db) {}
 
     static SqlText statement(const Params &p);
-    // The template below the program folder ("\fr3\sestp1.fr3", ...).
+    // The template below the program folder (tmpl::sestp1, ...).
     static QString templateName(const Params &p);
     RowSet run(const Params &p) { return m_db.select(statement(p)); }
 

@@ -1,6 +1,7 @@
 #include "reports/stock.h"
 
 #include "common/helpers.h"
+#include "common/vocabulary.h"
 
 namespace {
 struct Column {
@@ -63,7 +64,7 @@ QString dayAfter(const QDate &d) {
 StockReport::StockReport(Db &db, const QString &workstation) : m_db(db), m_ws(workstation) {}
 
 QString StockReport::table(int n) const {
-    return QStringLiteral("tmp") + m_ws + QStringLiteral("sest") + QString::number(n);
+    return scratchTable(m_ws, QStringLiteral("sest") + QString::number(n));
 }
 
 QString StockReport::tillSums() const {
@@ -355,13 +356,13 @@ SqlText StockReport::resultStatement(const Params &p) const {
 QString StockReport::templateName(const Params &p) {
     switch (p.type) {
     case Type::Turnover:
-        return p.groupTotals ? QStringLiteral("\\fr3\\sest12.fr3") : QStringLiteral("\\fr3\\sest11.fr3");
+        return p.groupTotals ? tmpl::sest12 : tmpl::sest11;
     case Type::Inventory:
-        return p.groupTotals ? QStringLiteral("\\fr3\\sest21.fr3") : QStringLiteral("\\fr3\\sest2.fr3");
+        return p.groupTotals ? tmpl::sest21 : tmpl::sest2;
     case Type::Cards:
-        return QStringLiteral("\\fr3\\sestsez1.fr3");
+        return tmpl::sestsez1;
     case Type::Check:
-        return QStringLiteral("\\fr3\\sestkon2.fr3");
+        return tmpl::sestkon2;
     }
     return {};
 }

@@ -34,7 +34,7 @@ public:
     QList<Step> chain(const Params &p) const;
     // The result the template reads.
     SqlText resultStatement(const Params &p) const;
-    // The template below the program folder ("\fr3\sest11.fr3", ...).
+    // The template below the program folder (tmpl::sest11, ...).
     static QString templateName(const Params &p);
 
     // Runs the chain and reads the result; `progress` gets each step's position. A step the

@@ -1,11 +1,13 @@
 #include "reports/stocktaking.h"
 
+#include "common/vocabulary.h"
+
 #include <QDate>
 
 StockTaking::StockTaking(Db &db, const QString &workstation) : m_db(db), m_ws(workstation) {}
 
 QString StockTaking::table(int n) const {
-    return QStringLiteral("tmp") + m_ws + QStringLiteral("sest") + QString::number(n);
+    return scratchTable(m_ws, QStringLiteral("sest") + QString::number(n));
 }
 
 QList<StockTaking::Archive> StockTaking::archives(const QString &centre) {
@@ -118,8 +120,7 @@ SqlText StockTaking::resultStatement(const Params &p) const {
 }
 
 QString StockTaking::templateName(Order order) {
-    return order == Order::GroupCode || order == Order::GroupName ? QStringLiteral("\\fr3\\sestit2.fr3")
-                                                                  : QStringLiteral("\\fr3\\sestit1.fr3");
+    return order == Order::GroupCode || order == Order::GroupName ? tmpl::sestit2 : tmpl::sestit1;
 }
 
 RowSet StockTaking::run(const Params &p, const std::function<void(int)> &progress, ChainStop *stop) {

@@ -916,8 +916,8 @@ private slots:
         {
             // what the editor had when the program died: scratch tables, never dropped
             ReceiptDocument left(db, QStringLiteral("09"), QStringLiteral("777"));
-            left.PripravNovy();
-            left.nactiCiselniky();
+            left.prepareNew();
+            left.loadCodeLists();
             for (const QString &code : {QStringLiteral("1"), QStringLiteral("2")}) {
                 ReceiptLine l = left.newLine();
                 QVERIFY(!left.lookup(code, l).refused);

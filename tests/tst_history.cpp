@@ -115,9 +115,10 @@ private slots:
         QFETCH(QStringList, rows);
         ItemHistory h(db, QStringLiteral("07"), QStringLiteral("MLEKO1"), QStringLiteral("777"));
         h.build();
-        QCOMPARE(h.total(QLatin1Char('P')), QStringLiteral("13")); // 10 + 5 - 2: returns with their sign
-        QCOMPARE(h.total(QLatin1Char('U')), QStringLiteral("2,5"));
-        QCOMPARE(h.total(QLatin1Char('V')), QStringLiteral("3"));
+        QCOMPARE(h.total(ItemHistory::Kind::Receipt),
+                 QStringLiteral("13")); // 10 + 5 - 2: returns with their sign
+        QCOMPARE(h.total(ItemHistory::Kind::Till), QStringLiteral("2,5"));
+        QCOMPARE(h.total(ItemHistory::Kind::Delivery), QStringLiteral("3"));
         h.filter(p, v, u, fromDate, QDate(2015, 1, 1));
         // the same rows, in the same order, as the statement gives
         const RowSet direct = db.select(h.filterStatement(p, v, u, fromDate, QDate(2015, 1, 1)));
@@ -138,13 +139,13 @@ private slots:
     void quotedCodesAndNoMovement() {
         ItemHistory h(db, QStringLiteral("07"), QStringLiteral("MLEKO1"), QStringLiteral("O'B\\"));
         h.build();
-        QCOMPARE(h.total(QLatin1Char('U')), QStringLiteral("7"));
-        QCOMPARE(h.total(QLatin1Char('P')), QStringLiteral("0"));
+        QCOMPARE(h.total(ItemHistory::Kind::Till), QStringLiteral("7"));
+        QCOMPARE(h.total(ItemHistory::Kind::Receipt), QStringLiteral("0"));
         ItemHistory none(db, QStringLiteral("07"), QStringLiteral("CH'LEB\\"), QStringLiteral("777"));
         none.build();
         none.filter(true, true, true, false, {});
         QCOMPARE(none.list().rowCount(), 0);
-        QCOMPARE(none.total(QLatin1Char('V')), QStringLiteral("0"));
+        QCOMPARE(none.total(ItemHistory::Kind::Delivery), QStringLiteral("0"));
     }
 
     void historyWindowFiltersAndPrints() {

@@ -70,14 +70,14 @@ class TestIsdocImport : public QObject {
         const IsdocInvoice inv = parsed(invoice);
         ReceiptDocument doc(db, kWs, kCentre);
         IsdocImport import(db, kCentre);
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         IsdocImport::fillHeader(doc, inv);
         QVector<ImportLine> lines = import.match(inv, doc);
         IsdocImport::writeLines(doc, lines);
         if (linesOut) *linesOut = lines;
-        const std::optional<Refusal> r = doc.save(QStringLiteral("N"), number);
-        doc.FormClose();
+        const std::optional<Refusal> r = doc.save(EditMode::New, number);
+        doc.dropScratchTables();
         return r;
     }
 
@@ -322,14 +322,14 @@ private slots:
         invoice.taxExclusive = 8.4;
         const IsdocInvoice inv = parsed(invoice);
         ReceiptDocument doc(db, kWs, kCentre);
-        doc.PripravNovy();
+        doc.prepareNew();
         QVector<ImportLine> lines = IsdocImport(db, kCentre).match(inv, doc);
         IsdocImport::writeLines(doc, lines);
-        const ImportTotals t = IsdocImport::totals(inv, doc.SoucetD());
+        const ImportTotals t = IsdocImport::totals(inv, doc.totals());
         QCOMPARE(t.receipt, 3.36); // 3 × 1,12; the second line found no item
         QCOMPARE(t.invoice, 8.4);
         QCOMPARE(t.difference(), 5.04);
-        doc.FormClose();
+        doc.dropScratchTables();
 
         invoice.documentType = 2;
         invoice.lines = {line(QStringLiteral("8594001234561"), 1, 10)};
@@ -435,20 +435,20 @@ private slots:
         const QString newest = db.scalar(QStringLiteral("select max(POLOZKA) from prirad")).toString();
         QVERIFY(newest > polozkaKey(kWs, QDateTime::currentDateTime())); // ten seconds ahead
         ReceiptDocument next(db, kWs, kCentre);
-        next.PripravNovy();
+        next.prepareNew();
         QVERIFY(next.newLine().polozka > newest);
-        next.FormClose();
+        next.dropScratchTables();
     }
 
     void lineKeysWithinOneMillisecond() {
         ReceiptDocument doc(db, kWs, kCentre);
-        doc.PripravNovy();
+        doc.prepareNew();
         const QDateTime t(QDate(2015, 1, 28), QTime(14, 30, 15, 123));
         QCOMPARE(doc.newLine(t).polozka, QStringLiteral("46150128143015123"));
         QCOMPARE(doc.newLine(t).polozka, QStringLiteral("46150128143015124"));
         QCOMPARE(doc.newLine(t.addMSecs(-5)).polozka, QStringLiteral("46150128143015125"));
         QCOMPARE(doc.newLine(t.addSecs(1)).polozka, QStringLiteral("46150128143016123"));
-        doc.FormClose();
+        doc.dropScratchTables();
     }
 
     void commandLine() {

@@ -61,48 +61,43 @@ private slots:
     }
 
     void filters_data() {
-        QTest::addColumn<QString>("posting");
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<Journal::Posting>("posting");
+        QTest::addColumn<Journal::Source>("source");
         QTest::addColumn<int>("yearIndex");
         QTest::addColumn<QString>("yearText");
         QTest::addColumn<QList<qint64>>("expected");
         const QString all = QStringLiteral("Vše");
         QTest::newRow("start-up: unposted, all sources")
-            << "DL"
-            << "VSE" << 0 << all << QList<qint64>{2127770001, 2137770001, 2147770003, 2147770004, 2147770005};
-        QTest::newRow("posted after 2011-11-11") << "FA"
-                                                 << "VSE" << 0 << all << QList<qint64>{2147770001};
-        QTest::newRow("everything") << "VSE"
-                                    << "VSE" << 0 << all
+            << Journal::Posting::Unposted << Journal::Source::All << 0 << all
+            << QList<qint64>{2127770001, 2137770001, 2147770003, 2147770004, 2147770005};
+        QTest::newRow("posted after 2011-11-11")
+            << Journal::Posting::Posted << Journal::Source::All << 0 << all << QList<qint64>{2147770001};
+        QTest::newRow("everything") << Journal::Posting::All << Journal::Source::All << 0 << all
                                     << QList<qint64>{2127770001, 2137770001, 2147770001, 2147770002,
                                                      2147770003, 2147770004, 2147770005, 2157770001};
         QTest::newRow("internal: IČO up to 3 characters, empty included")
-            << "VSE"
-            << "VP" << 0 << all << QList<qint64>{2147770003, 2147770004};
+            << Journal::Posting::All << Journal::Source::Internal << 0 << all
+            << QList<qint64>{2147770003, 2147770004};
         QTest::newRow("from invoices: 4 characters and more")
-            << "VSE"
-            << "FA" << 0 << all
+            << Journal::Posting::All << Journal::Source::Invoice << 0 << all
             << QList<qint64>{2127770001, 2137770001, 2147770001, 2147770002, 2147770005, 2157770001};
         QTest::newRow("2014 from the list")
-            << "VSE"
-            << "VSE" << 1 + 1 << QStringLiteral("2014")
+            << Journal::Posting::All << Journal::Source::All << 1 + 1 << QStringLiteral("2014")
             << QList<qint64>{2147770001, 2147770002, 2147770003, 2147770004, 2147770005};
         QTest::newRow("2014 unposted internal")
-            << "DL"
-            << "VP" << 2 << QStringLiteral("2014") << QList<qint64>{2147770003, 2147770004};
-        QTest::newRow("year typed in") << "VSE"
-                                       << "VSE" << -1 << QStringLiteral("2012") << QList<qint64>{2127770001};
+            << Journal::Posting::Unposted << Journal::Source::Internal << 2 << QStringLiteral("2014")
+            << QList<qint64>{2147770003, 2147770004};
+        QTest::newRow("year typed in") << Journal::Posting::All << Journal::Source::All << -1
+                                       << QStringLiteral("2012") << QList<qint64>{2127770001};
         QTest::newRow("typed text that is no year")
-            << "VSE"
-            << "FA" << -1 << QStringLiteral("20")
+            << Journal::Posting::All << Journal::Source::Invoice << -1 << QStringLiteral("20")
             << QList<qint64>{2127770001, 2137770001, 2147770001, 2147770002, 2147770005, 2157770001};
-        QTest::newRow("last item of the list")
-            << "VSE"
-            << "VSE" << 4 << QStringLiteral("2012") << QList<qint64>{2127770001};
+        QTest::newRow("last item of the list") << Journal::Posting::All << Journal::Source::All << 4
+                                               << QStringLiteral("2012") << QList<qint64>{2127770001};
     }
     void filters() {
-        QFETCH(QString, posting);
-        QFETCH(QString, source);
+        QFETCH(Journal::Posting, posting);
+        QFETCH(Journal::Source, source);
         QFETCH(int, yearIndex);
         QFETCH(QString, yearText);
         QFETCH(QList<qint64>, expected);
@@ -112,7 +107,7 @@ private slots:
         j.sourceFilter = source;
         j.yearIndex = yearIndex;
         j.yearText = yearText;
-        j.UdelejSQL();
+        j.reopen();
         QCOMPARE(numbers(j), expected);
     }
 
@@ -128,14 +123,14 @@ private slots:
                                 " AND (DATE(datumzauct) < \"2002-11-11\" or datumzauct is null)\n"
                                 " order by cislodokla"));
         j.yearIndex = 0;
-        j.postingFilter = QStringLiteral("VSE");
-        j.UdelejSQL();
+        j.postingFilter = Journal::Posting::All;
+        j.reopen();
         QCOMPARE(numbers(j), QList<qint64>{2150001001});
     }
 
     void linesFollowTheCursor() {
         Journal j(db);
-        j.UdelejSQL();
+        j.reopen();
         QCOMPARE(j.current(), 0);
         QCOMPARE(j.lines().rowCount(), 2);
         QCOMPARE(j.lines().value(0, col::JKPOV).toString(), QStringLiteral("A1"));
@@ -158,7 +153,7 @@ private slots:
     void emptyJournal() {
         Journal j(db);
         j.stredisko = QStringLiteral("neni");
-        j.UdelejSQL();
+        j.reopen();
         QVERIFY(j.headers().isOpen());
         QCOMPARE(j.headers().rowCount(), 0);
         QVERIFY(!j.lines().isOpen());
@@ -168,8 +163,8 @@ private slots:
 
     void sortSurvivesReopening() {
         Journal j(db);
-        j.postingFilter = QStringLiteral("VSE");
-        j.UdelejSQL();
+        j.postingFilter = Journal::Posting::All;
+        j.reopen();
         j.setCurrent(j.headers().locate(col::CISLODOKLA, 2147770004LL));
         j.sortBy(col::NAZEVPODNI);
         // the cursor stays on its receipt
@@ -185,8 +180,8 @@ private slots:
                                        QStringLiteral("Čočka"), QStringLiteral("Hrách s.r.o."),
                                        QStringLiteral("Hraniční den"), QStringLiteral("Chmel a.s."),
                                        QStringLiteral("Krátké IČO"), QStringLiteral("Vnitro 123")}));
-        j.sourceFilter = QStringLiteral("FA");
-        j.UdelejSQL();
+        j.sourceFilter = Journal::Source::Invoice;
+        j.reopen();
         QCOMPARE(names(), (QStringList{QStringLiteral("Cibule v.o.s."), QStringLiteral("Čočka"),
                                        QStringLiteral("Hrách s.r.o."), QStringLiteral("Hraniční den"),
                                        QStringLiteral("Chmel a.s."), QStringLiteral("Krátké IČO")}));
@@ -202,8 +197,8 @@ private slots:
 
     void refreshAndLocate() {
         Journal j(db);
-        j.postingFilter = QStringLiteral("VSE");
-        j.UdelejSQL();
+        j.postingFilter = Journal::Posting::All;
+        j.reopen();
         testdb::insertReceipt(db, {2147770009, QStringLiteral("777"), QDate(2014, 12, 1)});
         j.refreshAndLocate(2147770009);
         QCOMPARE(j.currentNumber().value(), 2147770009LL);
@@ -260,10 +255,10 @@ private slots:
 
     void failingStatementLeavesJournalClosed() {
         Journal j(db);
-        j.UdelejSQL();
+        j.reopen();
         db.exec(QStringLiteral("rename table prijem to prijem_x"));
         auto back = qScopeGuard([&] { db.exec(QStringLiteral("rename table prijem_x to prijem")); });
-        QVERIFY_THROWS_EXCEPTION(DbError, j.UdelejSQL());
+        QVERIFY_THROWS_EXCEPTION(DbError, j.reopen());
         QVERIFY(!j.headers().isOpen());
         QVERIFY(!j.lines().isOpen());
     }

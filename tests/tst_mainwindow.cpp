@@ -34,7 +34,7 @@ QDateTime at(int y, int m, int d) {
 class FakeEditor : public ReceiptEditorContract {
 public:
     int shown = 0;
-    QString seenMode;
+    EditMode seenMode = EditMode::New;
     qint64 seenNumber = -1;
     std::function<void(FakeEditor &)> onShow;
     void showModal() override {
@@ -473,7 +473,7 @@ private slots:
         QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(editor.shown, 1);
-        QCOMPARE(editor.seenMode, QStringLiteral("O"));
+        QCOMPARE(editor.seenMode, EditMode::Correction);
         QCOMPARE(editor.seenNumber, 2147770003LL);
         QCOMPARE(w.journal().currentNumber().value(), 2147770003LL);
 
@@ -485,7 +485,7 @@ private slots:
         };
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(editor.shown, 2);
-        QCOMPARE(editor.seenMode, QStringLiteral("N"));
+        QCOMPARE(editor.seenMode, EditMode::New);
         QCOMPARE(editor.seenNumber, 0LL);
         QCOMPARE(w.journal().currentNumber().value(), 2267770001LL);
         QCOMPARE(w.DBGrid1->currentIndex().row(), w.journal().current());

@@ -46,7 +46,7 @@ class TestReceiptDoc : public QObject {
 
     // A workstation's new receipt of `lines` lines of one item, keyed `key`-0, `key`-1, ...
     static void newReceipt(Db &own, ReceiptDocument &doc, const QString &key, int lines) {
-        doc.PripravNovy(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
+        doc.prepareNew(QDateTime(QDate(2015, 4, 1), QTime(9, 0)));
         for (int l = 0; l < lines; ++l)
             own.exec(
                 QStringLiteral("insert into %1 (id, CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, POLOZKA, "
@@ -131,8 +131,8 @@ private slots:
         QFETCH(QString, jkpov);
         QFETCH(double, quantity);
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         ReceiptLine l = doc.newLine();
         const ItemLookup r = doc.lookup(text, l);
         QCOMPARE(r.mapped, MapKeyboardDigits(text));
@@ -153,9 +153,9 @@ private slots:
 
     void listsLoadWithTheBusyTexts() {
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy();
+        doc.prepareNew();
         QStringList texts;
-        doc.nactiCiselniky([&](const QString &t) { texts << t; });
+        doc.loadCodeLists([&](const QString &t) { texts << t; });
         QCOMPARE(texts, (QStringList{QStringLiteral("Příjemka - načítám adresář"),
                                      QStringLiteral("Příjemka - načítám seznam 2"),
                                      QStringLiteral("Příjemka - načítám EAN"),
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(doc.quickNumbers().value(QStringLiteral("1")), QStringLiteral("A0001"));
         QVERIFY(!doc.quickNumbers().contains(QStringLiteral("8"))); // inactive items have no quick number
         // a new receipt after another one starts from zero
-        QCOMPARE(Totals::text(doc.SoucetD().sV), QStringLiteral("0,00"));
+        QCOMPARE(Totals::text(doc.totals().sV), QStringLiteral("0,00"));
         QCOMPARE(doc.header(col::STREDISKO).toString(), QStringLiteral("777"));
     }
 
@@ -194,8 +194,8 @@ private slots:
         QFETCH(int, focus);
         QFETCH(double, cenar);
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         ReceiptLine l = doc.newLine();
         QVERIFY(!doc.lookup(code, l).refused);
         l.mnoz = mnoz;
@@ -213,8 +213,8 @@ private slots:
 
     void writingALine() {
         ReceiptDocument doc(db, QStringLiteral("05"), QStringLiteral("777"));
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         ReceiptLine l = doc.newLine(QDateTime(QDate(2015, 1, 28), QTime(14, 30, 15, 123)));
         QCOMPARE(l.polozka, QStringLiteral("05150128143015123"));
         QCOMPARE(doc.newLine(QDateTime(QDate(2015, 1, 28), QTime(14, 30, 15, 123))).polozka,
@@ -264,14 +264,14 @@ private slots:
 
     void totalsByRate() {
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         addLine(doc, QStringLiteral("D0000"), 2, 1.25);
         addLine(doc, QStringLiteral("D0010"), 1, 1234.5);
         addLine(doc, QStringLiteral("D0015"), 1, 3);
         addLine(doc, QStringLiteral("D0005"), 1, 4);
         const ReceiptLine big = addLine(doc, QStringLiteral("A0001"), 1000, 1000);
-        Totals t = doc.SoucetD();
+        Totals t = doc.totals();
         QCOMPARE(Totals::text(t.s0), QStringLiteral("2,50"));
         QCOMPARE(Totals::text(t.sS), QStringLiteral("1 234,50"));
         QCOMPARE(Totals::text(t.sN), QStringLiteral("7,00"));
@@ -281,7 +281,7 @@ private slots:
         doc.roundLine(corrected);
         QVERIFY(!doc.processQuantity(corrected) && !doc.writeLine(corrected));
         doc.deleteLine(doc.line(4));
-        t = doc.SoucetD();
+        t = doc.totals();
         QCOMPARE(Totals::text(t.sS), QStringLiteral("2 469,00"));
         QCOMPARE(Totals::text(t.sV), QStringLiteral("0,00"));
         QCOMPARE(doc.lineCount(), 4);
@@ -341,8 +341,8 @@ private slots:
         if (!closed.isEmpty())
             db.exec(QStringLiteral("insert into prodej (uzavreneuo) values ('%1')").arg(closed));
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy();
-        doc.nactiCiselniky();
+        doc.prepareNew();
+        doc.loadCodeLists();
         doc.setHeader(col::DATUM, datum);
         doc.setHeader(col::ICO, QStringLiteral("O'B\\1"));
         for (double q : quantities) {
@@ -361,7 +361,7 @@ private slots:
         }
         doc.reloadLines();
         qint64 number = 0;
-        const auto r = doc.save(QStringLiteral("N"), number);
+        const auto r = doc.save(EditMode::New, number);
         if (message.isEmpty()) {
             QVERIFY2(!r, r ? qPrintable(r->text) : "");
             QVERIFY(number > 0);
@@ -384,8 +384,8 @@ private slots:
 
     void newReceiptIsSavedAsEntered() {
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy(QDateTime(QDate(2014, 5, 6), QTime(10, 11, 12)));
-        doc.nactiCiselniky();
+        doc.prepareNew(QDateTime(QDate(2014, 5, 6), QTime(10, 11, 12)));
+        doc.loadCodeLists();
         QCOMPARE(doc.header(col::STREDISKO).toString(), QStringLiteral("777"));
         QCOMPARE(doc.header(col::DATUM).toDate(), QDate(2014, 5, 6));
         doc.setHeader(col::ICO, QStringLiteral("77"));
@@ -393,7 +393,7 @@ private slots:
         addLine(doc, QStringLiteral("A0001"), 2.5, 10.456);
         addLine(doc, QStringLiteral("D0010"), 3);
         qint64 number = 0;
-        QVERIFY(!doc.save(QStringLiteral("N"), number));
+        QVERIFY(!doc.save(EditMode::New, number));
         QCOMPARE(number, 2147770001LL);
         const RowSet h = db.select(QStringLiteral("select * from prijem"));
         QCOMPARE(h.rowCount(), 1);
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(l.value(0, col::ZUSTATEK).toDouble(), 2.5);
         QVERIFY(l.value(0, col::id).toInt() > 0);
         QVERIFY(l.value(0, col::id) != l.value(1, col::id));
-        doc.FormClose();
+        doc.dropScratchTables();
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp07%'")).rowCount(), 0);
     }
 
@@ -423,8 +423,8 @@ private slots:
         // a scratch table left behind by an earlier run is replaced
         db.exec(QStringLiteral("create table tmp07prirad (x int)"));
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravOprava(2147770001);
-        doc.nactiCiselniky();
+        doc.prepareCorrection(2147770001);
+        doc.loadCodeLists();
         QCOMPARE(doc.lineCount(), 3);
         doc.deleteLine(doc.line(1)); // D0010
         ReceiptLine l = doc.line(0);
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(!doc.processQuantity(l) && !doc.writeLine(l));
         addLine(doc, QStringLiteral("D0000"), 1, 1);
         qint64 number = 2147770001;
-        QVERIFY(!doc.save(QStringLiteral("O"), number));
+        QVERIFY(!doc.save(EditMode::Correction, number));
         QCOMPARE(number, 2147770001LL);
         const RowSet after =
             db.select(QStringLiteral("select id, JKPOV, MNOZ, CISLODOKLA from prirad order by id"));
@@ -449,9 +449,9 @@ private slots:
 
     void centreWithoutDigits() {
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("O'B"));
-        doc.PripravNovy();
+        doc.prepareNew();
         qint64 number = 0;
-        const auto r = doc.save(QStringLiteral("N"), number);
+        const auto r = doc.save(EditMode::New, number);
         QVERIFY(r);
         QCOMPARE(r->text, QStringLiteral("Středisko „O'B“ nemá číselný kód, doklad nelze očíslovat."));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
@@ -459,13 +459,13 @@ private slots:
 
     void failedSaveIsRolledBackAndCanBeRetried() {
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
-        doc.nactiCiselniky();
+        doc.prepareNew(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
+        doc.loadCodeLists();
         addLine(doc, QStringLiteral("A0001"), 1);
         db.exec(QStringLiteral("rename table prirad to prirad_x"));
         qint64 number = 0;
         try {
-            doc.save(QStringLiteral("N"), number);
+            doc.save(EditMode::New, number);
             db.exec(QStringLiteral("rename table prirad_x to prirad"));
             QFAIL("the save should have failed");
         } catch (const DbError &e) {
@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(number, 0LL);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0); // nothing half-saved
         QCOMPARE(doc.lineCount(), 1);
-        QVERIFY(!doc.save(QStringLiteral("N"), number));
+        QVERIFY(!doc.save(EditMode::New, number));
         QCOMPARE(number, 2157770001LL);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad")).toInt(), 1);
     }
@@ -496,8 +496,8 @@ private slots:
         QFETCH(bool, landed);
         testdb::insertReceipt(db, {2157770001, QStringLiteral("777"), QDate(2015, 1, 2)}); // taken before
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
-        doc.nactiCiselniky();
+        doc.prepareNew(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
+        doc.loadCodeLists();
         doc.setHeader(col::ICO, QStringLiteral("12345678"));
         if (withLines) addLine(doc, QStringLiteral("A0001"), 2);
         bool broken = false;
@@ -509,11 +509,11 @@ private slots:
         const auto resetFault = qScopeGuard([] { Db::setAnswerFault({}); });
         qint64 number = 0;
         if (landed) {
-            QVERIFY(!doc.save(QStringLiteral("N"), number));
+            QVERIFY(!doc.save(EditMode::New, number));
             QVERIFY(doc.lastSaveRecovered());
         } else {
             try {
-                doc.save(QStringLiteral("N"), number);
+                doc.save(EditMode::New, number);
                 QFAIL("a save whose connection broke before COMMIT must not report success");
             } catch (const DbError &e) {
                 QVERIFY2(e.text().startsWith(QStringLiteral(
@@ -521,8 +521,8 @@ private slots:
                          qPrintable(e.text()));
             }
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(),
-                     1);                                     // only the earlier one
-            QVERIFY(!doc.save(QStringLiteral("N"), number)); // "Uložit" again
+                     1);                               // only the earlier one
+            QVERIFY(!doc.save(EditMode::New, number)); // "Uložit" again
             QVERIFY(!doc.lastSaveRecovered());
         }
         QVERIFY(broken);
@@ -593,14 +593,14 @@ private slots:
             return 1213;
         });
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
-        doc.PripravNovy(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
-        doc.nactiCiselniky();
+        doc.prepareNew(QDateTime(QDate(2015, 2, 3), QTime(8, 0)));
+        doc.loadCodeLists();
         addLine(doc, QStringLiteral("A0001"), 2);
         addLine(doc, QStringLiteral("D0010"), 1);
         addLine(doc, QStringLiteral("D0015"), 3);
         qint64 number = 0;
         if (expected) {
-            QVERIFY(!doc.save(QStringLiteral("N"), number));
+            QVERIFY(!doc.save(EditMode::New, number));
             QCOMPARE(number, expected);
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 2);
             QCOMPARE(
@@ -612,7 +612,7 @@ private slots:
             QCOMPARE(lies, 0); // every refusal was met
         } else {
             try {
-                doc.save(QStringLiteral("N"), number);
+                doc.save(EditMode::New, number);
                 QFAIL("a save refused every time must not report success");
             } catch (const DbError &e) {
                 QVERIFY(e.duplicateKey());
@@ -660,7 +660,7 @@ private slots:
                     if (index == 2 && i == 5) stopped = node("stop-node");
                     qint64 number = 0;
                     try {
-                        if (!doc.save(QStringLiteral("N"), number) && number) ++saved[index];
+                        if (!doc.save(EditMode::New, number) && number) ++saved[index];
                     } catch (const DbError &e) {
                         if (index == 2) lostText = e.text();
                         return;
@@ -700,14 +700,14 @@ private slots:
     void interruptedReceiptIsFoundAndContinued() {
         {
             ReceiptDocument left(db, QStringLiteral("07"), QStringLiteral("777"));
-            left.PripravNovy();
-            left.nactiCiselniky();
+            left.prepareNew();
+            left.loadCodeLists();
             QVERIFY(!left.pendingReceipt()); // no lines yet: nothing to offer
             left.setHeader(col::ICO, QStringLiteral("12345678"));
             left.postHeader();
             addLine(left, QStringLiteral("A0001"), 2);
             addLine(left, QStringLiteral("D0010"), 1);
-        } // the program dies: no FormClose
+        } // the program dies: the scratch tables are not dropped
         ReceiptDocument doc(db, QStringLiteral("07"), QStringLiteral("777"));
         const auto pending = doc.pendingReceipt();
         QVERIFY(pending);
@@ -715,15 +715,15 @@ private slots:
         QCOMPARE(pending->number, 0LL);
         QVERIFY(!ReceiptDocument(db, QStringLiteral("08"), QStringLiteral("777"))
                      .pendingReceipt()); // per station
-        doc.Pokracovat();
+        doc.resumePending();
         QCOMPARE(doc.lineCount(), 2);
         QCOMPARE(doc.header(col::ICO).toString(), QStringLiteral("12345678"));
         qint64 number = 0;
-        QVERIFY(!doc.save(QStringLiteral("N"), number));
+        QVERIFY(!doc.save(EditMode::New, number));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(number))
                      .toInt(),
                  2);
-        doc.FormClose();
+        doc.dropScratchTables();
         QVERIFY(!doc.pendingReceipt());
     }
 
@@ -754,9 +754,9 @@ private slots:
                 for (int i = 0; i < perStation; ++i) {
                     newReceipt(own, doc, ws + QString::number(i), lines);
                     qint64 number = 0;
-                    if (doc.save(QStringLiteral("N"), number) || number == 0) ++failures;
+                    if (doc.save(EditMode::New, number) || number == 0) ++failures;
                 }
-                doc.FormClose();
+                doc.dropScratchTables();
             } catch (const DbError &e) {
                 ++failures;
                 QMutexLocker lock(&errorLock);

@@ -153,9 +153,9 @@ private slots:
     void templateByType_data() {
         QTest::addColumn<int>("typ");
         QTest::addColumn<QString>("file");
-        QTest::newRow("0") << 0 << "\\fr3\\pri1.fr3";
-        QTest::newRow("1") << 1 << "\\fr3\\pri11.fr3";
-        QTest::newRow("2") << 2 << "\\fr3\\pri1.fr3";
+        QTest::newRow("0") << 0 << "fr3/pri1.fr3";
+        QTest::newRow("1") << 1 << "fr3/pri11.fr3";
+        QTest::newRow("2") << 2 << "fr3/pri1.fr3";
     }
     void templateByType() {
         QFETCH(int, typ);

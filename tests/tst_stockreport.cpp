@@ -187,7 +187,7 @@ private slots:
         for (int r = 0; r < byGroup.rowCount(); ++r)
             codes << byGroup.value(r, col::JKPOV).toString();
         QCOMPARE(codes, (QStringList{"INV1", "OLD1"}));
-        QCOMPARE(StockReport::templateName(grouped), QStringLiteral("\\fr3\\sest21.fr3"));
+        QCOMPARE(StockReport::templateName(grouped), QStringLiteral("fr3/sest21.fr3"));
 
         // the card list: every active row, the work item with 0, nothing outside the catalogue
         const RowSet cards = StockReport(db, QStringLiteral("41")).run(params(Type::Cards));
@@ -491,7 +491,7 @@ private slots:
         p.centre = QStringLiteral("777");
         rs = StockReport(db, QStringLiteral("41")).run(p);
         QCOMPARE(rs.rowCount(), 2);
-        QCOMPARE(StockReport::templateName(p), QStringLiteral("\\fr3\\sestkon2.fr3"));
+        QCOMPARE(StockReport::templateName(p), QStringLiteral("fr3/sestkon2.fr3"));
         // without the stored procedure the run stops at its first step with the server's text
         db.exec(QStringLiteral("RENAME TABLE seznam TO seznam_x"));
         const auto back = qScopeGuard([&] { db.exec(QStringLiteral("RENAME TABLE seznam_x TO seznam")); });
@@ -504,21 +504,21 @@ private slots:
         QTest::addColumn<bool>("alpha");
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("order");
-        QTest::newRow("obrat") << 0 << false << false << "\\fr3\\sest11.fr3"
+        QTest::newRow("obrat") << 0 << false << false << "fr3/sest11.fr3"
                                << " order by stredisko,jkpov";
-        QTest::newRow("obrat abecedně") << 0 << false << true << "\\fr3\\sest11.fr3"
+        QTest::newRow("obrat abecedně") << 0 << false << true << "fr3/sest11.fr3"
                                         << " order by stredisko,nazev,jkpov";
-        QTest::newRow("obrat skupiny") << 0 << true << false << "\\fr3\\sest12.fr3"
+        QTest::newRow("obrat skupiny") << 0 << true << false << "fr3/sest12.fr3"
                                        << "order by stredisko,skupina, jkpov";
-        QTest::newRow("obrat skupiny abecedně") << 0 << true << true << "\\fr3\\sest12.fr3"
+        QTest::newRow("obrat skupiny abecedně") << 0 << true << true << "fr3/sest12.fr3"
                                                 << " order by stredisko,skupina,nazev,jkpov";
-        QTest::newRow("inventura") << 1 << false << false << "\\fr3\\sest2.fr3"
+        QTest::newRow("inventura") << 1 << false << false << "fr3/sest2.fr3"
                                    << "order by stredisko,jkpov";
-        QTest::newRow("inventura skupiny") << 1 << true << true << "\\fr3\\sest21.fr3"
+        QTest::newRow("inventura skupiny") << 1 << true << true << "fr3/sest21.fr3"
                                            << " order by stredisko,skupina,nazev,jkpov";
-        QTest::newRow("karty") << 2 << false << false << "\\fr3\\sestsez1.fr3"
+        QTest::newRow("karty") << 2 << false << false << "fr3/sestsez1.fr3"
                                << "order by stredisko,skupina,jkpov";
-        QTest::newRow("karty abecedně") << 2 << false << true << "\\fr3\\sestsez1.fr3"
+        QTest::newRow("karty abecedně") << 2 << false << true << "fr3/sestsez1.fr3"
                                         << " order by stredisko,skupina,nazev,jkpov";
     }
     void templatesAndOrders() {
@@ -580,21 +580,21 @@ private slots:
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("seznam") << 0 << false << "\\fr3\\sestp1.fr3"
+        QTest::newRow("seznam") << 0 << false << "fr3/sestp1.fr3"
                                 << "select h.*,sum(r.cenar) as suma from prijem h, prirad r"
                                 << " order by h.CISLODOKLA";
-        QTest::newRow("ičo") << 1 << false << "\\fr3\\sestp4.fr3"
+        QTest::newRow("ičo") << 1 << false << "fr3/sestp4.fr3"
                              << "select h.*,sum(r.cenar) as suma from prijem h, prirad r"
                              << " order by h.ICO";
-        QTest::newRow("rozpis") << 2 << false << "\\fr3\\sestp2.fr3"
+        QTest::newRow("rozpis") << 2 << false << "fr3/sestp2.fr3"
                                 << "select r.* from prijem h, prirad r"
                                 << " order by r.CISLODOKLA,r.JKPOV";
         QTest::newRow("rozpis za JKP")
-            << 2 << true << "\\fr3\\sestp3.fr3"
+            << 2 << true << "fr3/sestp3.fr3"
             << "select r.CISLODOKLA,r.STREDISKO,r.JKPOV,r.NAZEV,r.MJ,sum(r.MNOZ) as "
                "mnoz,sum(r.CENAR) as suma from prijem h, prirad r"
             << " order by r.CISLODOKLA,r.JKPOV";
-        QTest::newRow("seznam JKP") << 3 << true << "\\fr3\\sestp5.fr3"
+        QTest::newRow("seznam JKP") << 3 << true << "fr3/sestp5.fr3"
                                     << "select r.CISLODOKLA,r.STREDISKO,r.JKPOV,r.NAZEV,r.MJ,sum(r.MNOZ) as "
                                        "mnoz,sum(r.CENAR) as suma from prijem h, prirad r"
                                     << " order by r.JKPOV";
@@ -667,7 +667,7 @@ private slots:
             codes << rs.value(r, col::JKPOV).toString();
         QCOMPARE(codes, (QStringList{"K2", "K3", "K1"})); // Čaj, Kakao, Káva
         QCOMPARE(fields(rs, "K3"), (QStringList{"0", "0", "2", "-2", "Kakao", "NÁP'OJE"}));
-        QCOMPARE(StockTaking::templateName(p.order), QStringLiteral("\\fr3\\sestit2.fr3"));
+        QCOMPARE(StockTaking::templateName(p.order), QStringLiteral("fr3/sestit2.fr3"));
         // archiving the group clears only its counts
         st.archive(p);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from sklinv where STREDISKO='777'")).toInt(), 2);

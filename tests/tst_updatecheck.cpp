@@ -58,41 +58,38 @@ private slots:
     void versionLists_data() {
         QTest::addColumn<QByteArray>("secondLine");
         QTest::addColumn<bool>("programExists");
-        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("newer");
         QTest::addColumn<QString>("offered");
         QTest::newRow("the same time stamp")
-            << QByteArray("prijem.exe 2015-02-03 08:15:00.000") << true << "N"
-            << "2015-02-03 08:15:00";
-        QTest::newRow("one second later") << QByteArray("prijem.exe 2015-02-03 08:15:01.000") << true << "A"
-                                          << "2015-02-03 08:15:01";
-        QTest::newRow("older") << QByteArray("prijem.exe 2014-12-31 23:59:59.000") << true << "N"
+            << QByteArray("prijem.exe 2015-02-03 08:15:00.000") << true << false << "2015-02-03 08:15:00";
+        QTest::newRow("one second later")
+            << QByteArray("prijem.exe 2015-02-03 08:15:01.000") << true << true << "2015-02-03 08:15:01";
+        QTest::newRow("older") << QByteArray("prijem.exe 2014-12-31 23:59:59.000") << true << false
                                << "2014-12-31 23:59:59";
-        QTest::newRow("name in capitals") << QByteArray("PRIJEM.EXE 2030-01-01 00:00:00.000") << true << "A"
-                                          << "2030-01-01 00:00:00";
+        QTest::newRow("name in capitals")
+            << QByteArray("PRIJEM.EXE 2030-01-01 00:00:00.000") << true << true << "2030-01-01 00:00:00";
         QTest::newRow("no program file: any stamp from 1900 on")
-            << QByteArray("prijem.exe 1900-01-01 00:00:00.000") << false << "A"
-            << "1900-01-01 00:00:00";
+            << QByteArray("prijem.exe 1900-01-01 00:00:00.000") << false << true << "1900-01-01 00:00:00";
         QTest::newRow("another program's line")
-            << QByteArray("sklad.exe 2030-01-01 00:00:00.000") << true << "N"
-            << "";
+            << QByteArray("sklad.exe 2030-01-01 00:00:00.000") << true << false << "";
     }
     void versionLists() {
         QFETCH(QByteArray, secondLine);
         QFETCH(bool, programExists);
-        QFETCH(QString, result);
+        QFETCH(bool, newer);
         QFETCH(QString, offered);
         if (!programExists) QVERIFY(QFile::remove(file(QStringLiteral("prijem"))));
         server->routes.insert("obnovar.ver", {200, versionList(secondLine)});
         UpdateCheck check(settings());
         QCOMPARE(check.CheckNewVersion(QStringLiteral("obnovar"), QStringLiteral("prijem.exe"), true),
-                 result);
+                 newer ? UpdateCheck::Result::Offered : UpdateCheck::Result::None);
         const QString installed =
             programExists ? QStringLiteral("2015-02-03 08:15:00") : QStringLiteral("1899-12-30 00:00:00");
         QCOMPARE(readAll(file(QStringLiteral("verze.log"))),
                  QStringLiteral("Verze programu: %1\nVerze internet: %2\n").arg(installed, offered));
         // the updater only for a newer version, whole and executable
-        QCOMPARE(QFile::exists(check.updaterPath(QStringLiteral("obnovar"))), result == QLatin1String("A"));
-        if (result == QLatin1String("A")) {
+        QCOMPARE(QFile::exists(check.updaterPath(QStringLiteral("obnovar"))), newer);
+        if (newer) {
             QCOMPARE(readAll(check.updaterPath(QStringLiteral("obnovar"))),
                      QStringLiteral("#!/bin/sh\nexit 0\n"));
             QVERIFY(QFileInfo(check.updaterPath(QStringLiteral("obnovar"))).isExecutable());
@@ -106,7 +103,7 @@ private slots:
         QCOMPARE(server->requests[0].path, QByteArray("/soubory/obnovar.ver"));
     }
 
-    // Answers that are no version list: the result is "N" and no ".ver" file is left (an old one
+    // Answers that are no version list: the result is none and no ".ver" file is left (an old one
     // is deleted first, so it can never announce a version).
     void noVersionList_data() {
         QTest::addColumn<int>("status");
@@ -140,7 +137,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QCOMPARE(check.CheckNewVersion(QStringLiteral("obnovar"), QStringLiteral("prijem.exe"), true),
-                 QStringLiteral("N"));
+                 UpdateCheck::Result::None);
         QVERIFY(t.elapsed() < 2500); // bounded by the time limit
         QVERIFY(!QFile::exists(file(QStringLiteral("obnovar.ver"))));
         QVERIFY(!QFile::exists(check.updaterPath(QStringLiteral("obnovar"))));
@@ -151,13 +148,13 @@ private slots:
         server->routes.insert("obnovar.ver", {200, QByteArray("prijem.exe 2030-01-01 00:00:00.000\r\n")});
         UpdateCheck check(settings());
         QCOMPARE(check.CheckNewVersion(QStringLiteral("obnovar"), QStringLiteral("prijem.exe"), true),
-                 QStringLiteral("N"));
+                 UpdateCheck::Result::None);
         QCOMPARE(readAll(file(QStringLiteral("verze.log"))),
                  QStringLiteral("Verze programu: 2015-02-03 08:15:00\nVerze internet: \n"));
     }
 
     // An updater that does not arrive whole is never left in place: an older one stays as it
-    // was, and the result is "E" (connection error), not the update.
+    // was, and the result is that the updater was not fetched (a connection error), not the update.
     void updaterNotWhole_data() {
         QTest::addColumn<testhttp::Response>("updater");
         QTest::newRow("cut short") << testhttp::Response{200, QByteArray(4000, 'x'), 0, true};
@@ -174,7 +171,7 @@ private slots:
         older.close();
         UpdateCheck check(settings(500));
         QCOMPARE(check.CheckNewVersion(QStringLiteral("obnovar"), QStringLiteral("prijem.exe"), true),
-                 QStringLiteral("E"));
+                 UpdateCheck::Result::NotFetched);
         QCOMPARE(readAll(file(QStringLiteral("obnovar"))), QStringLiteral("older updater"));
         QVERIFY(!check.lastError().isEmpty());
         const QStringList left = QDir(dir->path()).entryList(QDir::Files);
@@ -186,7 +183,7 @@ private slots:
         s.baseUrl.clear();
         UpdateCheck check(s);
         QCOMPARE(check.CheckNewVersion(QStringLiteral("obnovar"), QStringLiteral("prijem.exe"), true),
-                 QStringLiteral("N"));
+                 UpdateCheck::Result::None);
         QVERIFY(server->requests.isEmpty());
     }
 

@@ -70,7 +70,6 @@ private:
     std::optional<BandRef> bandEdgeAt(const QPointF &px) const;
     void dragMove(const QPointF &px, Qt::KeyboardModifiers mods);
     void dragResize(const QPointF &px, Qt::KeyboardModifiers mods);
-    void finishMove();
     void finishCreate(const QPointF &px);
     QRectF pxRect(const QRectF &mm) const;
 

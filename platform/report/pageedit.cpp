@@ -285,15 +285,6 @@ void PageEditor::revert() {
     restore(m_recorded, m_selection);
 }
 
-void PageEditor::resetHistory() {
-    m_recorded = m_t;
-    m_selection.clear();
-    m_recordedSelection.clear();
-    m_undo.clear();
-    emit selectionChanged();
-    emit changed();
-}
-
 void PageEditor::restore(const Template &t, const QList<ObjRef> &selection) {
     const QString file = m_t.fileName;
     m_t = t;
@@ -368,20 +359,6 @@ void PageEditor::settleSelection(const QString &what) {
     m_selection = selection;
     commit(what);
     emit selectionChanged();
-}
-
-void PageEditor::setObjectRect(const ObjRef &ref, const QRectF &rect) {
-    if (Obj *o = object(ref)) {
-        o->rect = rect;
-        commit(QStringLiteral("Změna velikosti"));
-    }
-}
-
-void PageEditor::setBandHeight(const BandRef &ref, double height) {
-    if (Band *b = resolve(m_t, ref)) {
-        b->height = std::max(1.0, height);
-        commit(QStringLiteral("Výška pásu"));
-    }
 }
 
 void PageEditor::arrange(Arrange how) {

@@ -111,8 +111,6 @@ public:
     // Records a drag of the selected objects: each whose middle now lies in another band moves
     // into that band, keeping its place on the page.
     void settleSelection(const QString &what);
-    void setObjectRect(const ObjRef &ref, const QRectF &rect);
-    void setBandHeight(const BandRef &ref, double height);
     void arrange(Arrange how);
     void deleteSelection();
     ObjRef addObject(ObjKind kind, const BandRef &band, const QRectF &rect);
@@ -123,9 +121,6 @@ public:
     QByteArray copySelection() const;
     // Adds the objects of a template's XML to band; false when it holds none or cannot be read.
     bool paste(const QByteArray &xml, const BandRef &band);
-
-    // Replaces the template (the XML view, a template read anew); clears the history.
-    void resetHistory();
 
 signals:
     // After every change of the template (a step, undo, redo).
@@ -143,7 +138,6 @@ private:
     QUndoStack m_undo;
     double m_grid = 2.5;
     bool m_gridOn = true, m_snapObjects = true;
-    bool m_restoring = false;
 };
 
 } // namespace rpt

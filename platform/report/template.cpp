@@ -295,12 +295,6 @@ void writeGroups(QXmlStreamWriter &w, const std::vector<Group> &groups, size_t i
 }
 } // namespace
 
-QString bandKindName(BandKind k) {
-    for (const auto &i : kinds)
-        if (i.kind == k) return QString::fromLatin1(i.element);
-    return {};
-}
-
 QString bandKindCaption(BandKind k) {
     for (const auto &i : kinds)
         if (i.kind == k) return QString::fromUtf8(i.caption);

@@ -50,7 +50,6 @@ struct Obj {
 
 enum class BandKind { Title, PageHeader, GroupHeader, Data, GroupFooter, ColumnFooter, PageFooter, Summary };
 
-QString bandKindName(BandKind k);    // XML element name
 QString bandKindCaption(BandKind k); // Czech caption for the editor
 
 struct Band {
