@@ -34,3 +34,7 @@ bool guarded(QWidget *parent, Db *db, const std::function<void()> &handler) {
     showErrorBox(parent, text);
     return false;
 }
+
+bool WindowGuard::guard(const std::function<void()> &handler) const {
+    return guarded(m_guardWindow, m_guardDb, handler);
+}

@@ -1,18 +1,15 @@
 #pragma once
-// What the receipt subsystem offers the journal: an editor of one receipt. The journal sets
-// editMode ("N" new receipt, "O" correction) and documentNumber (0, or the receipt's number)
-// before showing it, and reads documentNumber back afterwards (the number a new receipt got).
-// A new receipt may start from a supplier's e-invoice (importFile).
+// What the receipt subsystem offers the journal: an editor of one receipt.
 
 #include <QString>
 
 class ReceiptEditorContract {
 public:
     virtual ~ReceiptEditorContract() = default;
-    QString editMode;
-    qint64 documentNumber = 0;
-    // With editMode "N": the supplier's e-invoice (.isdoc, .isdocx) that the new receipt is
-    // made from. The editor clears it; a file it refuses leaves documentNumber at 0.
-    QString importFile;
-    virtual void showModal() = 0;
+    // Edits one receipt in the modal editor and returns when it closes. `editMode` "N": a new
+    // receipt (`documentNumber` 0), made from the supplier's e-invoice (.isdoc, .isdocx)
+    // `importFile` when one is given; "O": the correction of receipt `documentNumber`. Returns
+    // the receipt's number: the one a new receipt was saved under (0 when it was not saved or
+    // the file was refused), the corrected one's, or the one of a receipt continued instead.
+    virtual qint64 edit(const QString &editMode, qint64 documentNumber, const QString &importFile = {}) = 0;
 };

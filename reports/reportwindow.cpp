@@ -28,15 +28,11 @@ const QString kText = QStringLiteral("Text");
 }
 
 ReportWindow::ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title)
-    : QDialog(owner), m_ctx(context) {
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context) {
     setObjectName(name);
     setWindowTitle(title);
     m_form = new QFormLayout;
     new EnterAsTab(this);
-}
-
-bool ReportWindow::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
 }
 
 void ReportWindow::addDates() {
@@ -130,7 +126,7 @@ void ReportWindow::runReport(const ReportWork &work, const QString &templateName
     m_ok->setEnabled(false);
     QTimer creeping;
     creeping.setInterval(700);
-    connect(&creeping, &QTimer::timeout, this, [this] { creep(); });
+    connectGuarded(&creeping, &QTimer::timeout, this, &ReportWindow::creep);
     struct Finish {
         ReportWindow *w;
         ~Finish() {

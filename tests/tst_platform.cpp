@@ -72,7 +72,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         int pressed = 0;
-        HotKeys keys;
+        const WindowGuard guard(&w, nullptr);
+        HotKeys keys(guard);
         keys.add(QKeyCombination(Qt::CTRL, Qt::Key_P), [&] { ++pressed; });
         keys.add(QKeyCombination(Qt::CTRL, Qt::Key_Return), [&] { pressed += 10; });
         QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
@@ -190,16 +191,22 @@ private slots:
         QWidget window;
         auto *view = new QTableView(&window);
         RecordModel *m = namesModel(&window);
-        auto *grid = new ListGrid(view, m);
         int actions = 0, guarded = 0, nested = 0, depth = 0;
+        // counts the handlers run under it, and those run inside another
+        struct CountingGuard : WindowGuard {
+            int &guarded, &nested, &depth;
+            CountingGuard(QWidget *w, int &g, int &n, int &d)
+                : WindowGuard(w, nullptr), guarded(g), nested(n), depth(d) {}
+            bool guard(const std::function<void()> &handler) const override {
+                ++(depth == 0 ? guarded : nested);
+                ++depth;
+                handler();
+                --depth;
+                return true;
+            }
+        } counting(&window, guarded, nested, depth);
+        auto *grid = new ListGrid(view, m, counting);
         QStringList around;
-        grid->guard = [&](const std::function<void()> &handler) {
-            ++(depth == 0 ? guarded : nested);
-            ++depth;
-            handler();
-            --depth;
-            return true;
-        };
         grid->beforeSearch = [&] { around << QStringLiteral("before"); };
         grid->afterSearch = [&] { around << QStringLiteral("after"); };
         grid->onDoubleClick([&] { ++actions; });
@@ -522,7 +529,8 @@ private slots:
 
     // A grid's double click and a hot key of a window that set no guard of its own still end in
     // the error box, never in an exception through Qt; the window goes on taking clicks and keys.
-    void gridAndHotKeysWithoutAGuardShowTheError() {
+    // A window without a connection of its own: its guard shows the error, nothing to roll back.
+    void gridAndHotKeysUnderAGuardWithoutAConnectionShowTheError() {
         QList<MessageRequest> seen;
         Messages::setResponder([&](const MessageRequest &r) {
             seen << r;
@@ -530,13 +538,14 @@ private slots:
         });
         QWidget window;
         auto *view = new QTableView(&window);
-        auto *grid = new ListGrid(view, namesModel(&window));
+        const WindowGuard guard(&window, nullptr);
+        auto *grid = new ListGrid(view, namesModel(&window), guard);
         int tries = 0;
         grid->onDoubleClick([&] {
             ++tries;
             throw DbError(QStringLiteral("Lost connection to server during query"), 2013);
         });
-        HotKeys keys;
+        HotKeys keys(guard);
         keys.add(QKeyCombination(Qt::Key_F3), [&] {
             ++tries;
             throw DbError(QStringLiteral("Table 'prodej.seznam' doesn't exist"), 1146);
