@@ -131,6 +131,19 @@ private slots:
         QCOMPARE(
             count(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(ed->lastNumber())),
             2);
+        // the next new receipt is typed by hand: nothing of the e-invoice comes back
+        const auto plain = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
+            QVERIFY(!ed->invoice());
+            QVERIFY(ed->importLines().isEmpty());
+            QVERIFY(!testgui::child<QLabel>(&*ed, QStringLiteral("LabelEfaktura"))->isVisible());
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
+        });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QCOMPARE(ed->lastNumber(), 0);
     }
 
     // An unknown line: picked with F3 once, a second one left out; the next invoice matches by itself.

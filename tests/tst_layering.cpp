@@ -174,6 +174,8 @@ int lineOf(const QString &text, qsizetype at) {
 // goes through connectGuarded, its ListGrid or its HotKeys.
 QStringList windowShapeViolations(const QString &root) {
     static const QRegularExpression rawConnect(QStringLiteral("(?<![\\w:])(?:QObject::)?connect\\("));
+    static const QRegularExpression deferred(
+        QStringLiteral("(?<![\\w:])(?:QTimer::singleShot|\\w+(?:\\.|->)addAction)\\("));
     static const QRegularExpression qtMember(QStringLiteral("^&Q[A-Za-z]+::\\w+$"));
     static const QRegularExpression section(QStringLiteral("^\\s*(public|protected|private)\\s*:"));
     static const QRegularExpression widgetMember(QStringLiteral("^\\s*[A-Z]\\w*\\s*\\*\\s*\\w+\\s*(,|;|=)"));
@@ -237,6 +239,19 @@ QStringList windowShapeViolations(const QString &root) {
                            .arg(lineOf(text, hit.capturedStart()))
                            .arg(args.isEmpty() ? hit.captured()
                                                : args.join(QStringLiteral(", ")).simplified());
+            }
+            // a handler run later (a timer) or by a menu item made with its handler: the same,
+            // unless the handler enters the guard itself
+            for (auto m = deferred.globalMatch(text); m.hasNext();) {
+                const auto hit = m.next();
+                const QStringList args = callArguments(text, hit.capturedEnd() - 1);
+                if (args.size() < 3 || qtMember.match(args.last()).hasMatch() ||
+                    args.last().contains(QStringLiteral("guard(")))
+                    continue;
+                out << QStringLiteral("%1:%2: a handler run past the guard: %3")
+                           .arg(file)
+                           .arg(lineOf(text, hit.capturedStart()))
+                           .arg(args.join(QStringLiteral(", ")).simplified());
             }
         }
     }
@@ -356,6 +371,19 @@ private slots:
                       "    QObject::connect(m_add, &QPushButton::clicked, this,\n"
                       "                     &TFx::ButtonPridatClick);\n}\n"
             << "tx.cpp:6: a signal connected past the guard";
+        QTest::newRow("a timer past the guard")
+            << shaped
+            << ctor + "void TFx::show() {\n"
+                      "    QTimer::singleShot(0, this, [this] { refresh(); });\n"
+                      "    QTimer::singleShot(0, this, [this] { guard([this] { refresh(); }); });\n}\n"
+            << "tx.cpp:6: a handler run past the guard";
+        QTest::newRow("a menu item past the guard")
+            << shaped
+            << ctor + "void TFx::createLayout() {\n"
+                      "    menu->addAction(QStringLiteral(\"Přidat\"), this, [this] { add(); });\n"
+                      "    m_commands.emplace_back(menu->addAction(QStringLiteral(\"Odebrat\")), [this] { "
+                      "remove(); });\n}\n"
+            << "tx.cpp:6: a handler run past the guard";
         QTest::newRow("no guard") << QByteArray("class TFx : public QDialog {\npublic:\n    TFx();\n};\n")
                                   << ctor << "TFx has no WindowGuard";
         QTest::newRow("connections before the layout")
