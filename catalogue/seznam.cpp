@@ -6,11 +6,9 @@
 #include "catalogue/seznamean.h"
 #include "common/config.h"
 #include "common/helpers.h"
-#include "common/numfmt.h"
 #include "common/vocabulary.h"
 #include "platform/busy.h"
 #include "platform/enterastab.h"
-#include "platform/fieldlimit.h"
 #include "platform/focusexit.h"
 #include "platform/formstate.h"
 #include "platform/gridview.h"
@@ -24,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -9,10 +9,10 @@
 
 #include <QObject>
 #include <QString>
-#include <concepts>
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class Db;
@@ -33,11 +33,15 @@ public:
     WindowGuard(const WindowGuard &) = delete;
     WindowGuard &operator=(const WindowGuard &) = delete;
 
-    virtual ~WindowGuard() = default;
+    // Ends the connections made by connectGuarded: the window's own part is gone by the time
+    // its widgets (and their signals) are destroyed.
+    virtual ~WindowGuard();
 
     // Runs the handler; false when an error stopped it (and was shown).
     virtual bool guard(const std::function<void()> &handler) const;
     QWidget *guardedWindow() const { return m_guardWindow; }
+    // A connection that ends with the guard (connectGuarded's).
+    void holdConnection(const QMetaObject::Connection &connection);
 
 protected:
     // For a window whose connection is made after the guard (it owns it).
@@ -46,6 +50,7 @@ protected:
 private:
     QWidget *m_guardWindow;
     Db *m_guardDb;
+    std::vector<QMetaObject::Connection> m_guardedConnections;
 };
 
 namespace guard_detail {
@@ -67,12 +72,16 @@ void invoke(Receiver *receiver, const Handler &handler, Args &&...args) {
 } // namespace guard_detail
 
 // Connects `signal` of `sender` to `handler` (a member function of `window` or a callable), run
-// under the window's guard. The connection ends with the window.
+// under the window's guard. The connection ends with the window's guard.
 template <typename Sender, typename Signal, typename Window, typename Handler>
-requires std::derived_from<Window, WindowGuard> && std::derived_from<Window, QObject> QMetaObject::Connection
-connectGuarded(Sender *sender, Signal signal, Window *window, Handler handler) {
-    return QObject::connect(sender, signal, window, [window, handler](auto &&...args) -> void {
-        static_cast<const WindowGuard *>(window)->guard(
-            [&] { guard_detail::invoke(window, handler, args...); });
-    });
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Window *window, Handler handler) {
+    static_assert(std::is_base_of_v<WindowGuard, Window> && std::is_base_of_v<QObject, Window>,
+                  "a window with its guard");
+    const QMetaObject::Connection connection =
+        QObject::connect(sender, signal, window, [window, handler](auto &&...args) -> void {
+            static_cast<const WindowGuard *>(window)->guard(
+                [&] { guard_detail::invoke(window, handler, args...); });
+        });
+    static_cast<WindowGuard *>(window)->holdConnection(connection);
+    return connection;
 }

@@ -529,6 +529,43 @@ private slots:
 
     // A grid's double click and a hot key of a window that set no guard of its own still end in
     // the error box, never in an exception through Qt; the window goes on taking clicks and keys.
+    // connectGuarded: a handler with the signal's arguments or none, an error shown by the
+    // window's guard and the rest of the handler skipped, and nothing called once the window's
+    // own part is gone (a child's signal while the window's widgets are destroyed).
+    void connectGuardedRunsHandlersUnderTheWindowsGuard() {
+        QStringList shown;
+        Messages::setResponder([&](const MessageRequest &r) {
+            shown << r.text;
+            return 1;
+        });
+        struct Window : QDialog, WindowGuard {
+            Window() : WindowGuard(this, nullptr) {}
+            QStringList *texts = nullptr;
+            void take(const QString &text) { *texts << text; }
+        };
+        QStringList taken;
+        int plain = 0, afterError = 0, destroyedSeen = 0;
+        auto *w = new Window;
+        w->texts = &taken;
+        auto *edit = new QLineEdit(w);
+        auto *button = new QPushButton(w);
+        connectGuarded(edit, &QLineEdit::textChanged, w, &Window::take);
+        connectGuarded(button, &QPushButton::clicked, w, [&] { ++plain; });
+        connectGuarded(button, &QPushButton::clicked, w, [&] {
+            if (plain > 0) throw DbError(QStringLiteral("Table 'prodej.adresar' doesn't exist"), 1146);
+            ++afterError;
+        });
+        connectGuarded(edit, &QObject::destroyed, w, [&] { ++destroyedSeen; });
+        edit->setText(QStringLiteral("Mléko"));
+        button->click();
+        QCOMPARE(taken, QStringList{QStringLiteral("Mléko")});
+        QCOMPARE(plain, 1);
+        QCOMPARE(afterError, 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("Table 'prodej.adresar' doesn't exist")});
+        delete w;
+        QCOMPARE(destroyedSeen, 0);
+    }
+
     // A window without a connection of its own: its guard shows the error, nothing to roll back.
     void gridAndHotKeysUnderAGuardWithoutAConnectionShowTheError() {
         QList<MessageRequest> seen;

@@ -98,7 +98,8 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     m_canvas->setFocus();
 }
 
-void ReportDesigner::createLayout() {
+// The tool bar: bands, object tools, editing, arranging, zoom, grid, save and close.
+QToolBar *ReportDesigner::createToolBar() {
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("DesignerToolBar"));
     auto *bandButton = new QToolButton(this);
@@ -209,6 +210,13 @@ void ReportDesigner::createLayout() {
     })->setShortcut(QKeySequence::Save);
     add(QStringLiteral("ButtonClose"), QStringLiteral("Zavřít"), [this] { reject(); });
 
+    return bar;
+}
+
+// The tool bar above; beside the page (its canvas, the live preview, the XML source) the tree
+// of bands and objects with the columns and variables, and the property panel; the status line.
+void ReportDesigner::createLayout() {
+    QToolBar *bar = createToolBar();
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeBands"));
     m_tree->setHeaderLabel(QStringLiteral("Pásy a objekty"));

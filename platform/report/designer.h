@@ -28,6 +28,7 @@ class QPrinter;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -79,6 +80,7 @@ public:
     void reject() override;
 
 private:
+    QToolBar *createToolBar();
     void createLayout();
     void createConnections();
     void toolToggled(ObjKind kind, bool on);
