@@ -47,11 +47,11 @@ const QString kUpdaterBase = QStringLiteral("obnovar");
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent), m_ctx(programFolder), m_journal(m_ctx.db()),
+    : QMainWindow(parent), WindowGuard(this, nullptr), m_ctx(programFolder), m_journal(m_ctx.db()),
       m_formState(PathInFolder(programFolder, kSettingsFile), QStringLiteral("TForm1")) {
+    setGuardedConnection(&m_ctx.db()); // the window owns its connection
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Příjem"));
-    createMenu();
     createLayout();
     createConnections();
     resize(1033, 686 + menuBar()->sizeHint().height());
@@ -83,10 +83,6 @@ TForm1::~TForm1() {
     // QWidget's destructor closes the window and so takes the focus from the year box, after this
     // class's members are gone: its handler must not run then.
     suiComboBox1->lineEdit()->disconnect(this);
-}
-
-bool TForm1::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
 }
 
 void TForm1::createMenu() {
@@ -145,22 +141,11 @@ void TForm1::createMenu() {
                {Opens::Zakarty, Zakaznickekarty1},
                {Opens::Dokumentace, Dokumentace1},
                {Opens::Verze, Kontrolanoveverze1}};
-    for (const auto &[item, a] : m_items) {
-        connect(a, &QAction::triggered, this, [this, item = item] {
-            if (auto it = m_openers.find(item); it != m_openers.end()) guard(it->second);
-        });
-    }
-    connect(Novydoklad1, &QAction::triggered, this, [this] { guard([this] { Novydoklad1Click(); }); });
-    connect(Opravitdoklad1, &QAction::triggered, this, [this] { guard([this] { Opravitdoklad1Click(); }); });
-    connect(Tiskdokladu1, &QAction::triggered, this, [this] { guard([this] { Tiskdokladu1Click(); }); });
-    connect(Prijemkazefaktury1, &QAction::triggered, this,
-            [this] { guard([this] { Prijemkazefaktury1Click(); }); });
-    connect(Stredisko1, &QAction::triggered, this, [this] { guard([this] { Stredisko1Click(); }); });
-    connect(Opravdu1, &QAction::triggered, this, [this] { guard([this] { close(); }); });
     Centrum1->menuAction()->setEnabled(false);
 }
 
 void TForm1::createLayout() {
+    createMenu();
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("Panel2"));
     auto *layout = new QVBoxLayout(central);
@@ -172,7 +157,7 @@ void TForm1::createLayout() {
     DBGrid1 = new QTableView(splitter);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Doklady"));
-    m_journalGrid = new ListGrid(DBGrid1, &m_journal.headers());
+    m_journalGrid = new ListGrid(DBGrid1, &m_journal.headers(), *this);
 
     auto *linesPanel = new QGroupBox(QStringLiteral("Řádky dokladu"), splitter);
     linesPanel->setObjectName(QStringLiteral("Panel3"));
@@ -259,22 +244,33 @@ void TForm1::createStatusPanel(QWidget *central) {
 }
 
 void TForm1::createConnections() {
-    connect(ButtonDL, &QPushButton::clicked, this, [this] { guard([this] { ButtonDLClick(); }); });
-    connect(ButtonFA, &QPushButton::clicked, this, [this] { guard([this] { ButtonFAClick(); }); });
-    connect(ButtonVse, &QPushButton::clicked, this, [this] { guard([this] { ButtonVseClick(); }); });
-    connect(ButtonVpVse, &QPushButton::clicked, this, [this] { guard([this] { ButtonVpVseClick(); }); });
-    connect(ButtonVpFA, &QPushButton::clicked, this, [this] { guard([this] { ButtonVpFAClick(); }); });
-    connect(ButtonVpVP, &QPushButton::clicked, this, [this] { guard([this] { ButtonVpVPClick(); }); });
-    connect(suiComboBox1, &QComboBox::activated, this, [this] { guard([this] { suiComboBox1Change(); }); });
-    connect(suiComboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (suiComboBox1->currentText() != m_appliedYear) guard([this] { suiComboBox1Change(); });
+    for (const auto &[item, a] : m_items) {
+        connectGuarded(a, &QAction::triggered, this, [this, item = item] {
+            if (auto it = m_openers.find(item); it != m_openers.end()) it->second();
+        });
+    }
+    connectGuarded(Novydoklad1, &QAction::triggered, this, &TForm1::Novydoklad1Click);
+    connectGuarded(Opravitdoklad1, &QAction::triggered, this, &TForm1::Opravitdoklad1Click);
+    connectGuarded(Tiskdokladu1, &QAction::triggered, this, &TForm1::Tiskdokladu1Click);
+    connectGuarded(Prijemkazefaktury1, &QAction::triggered, this, &TForm1::Prijemkazefaktury1Click);
+    connectGuarded(Stredisko1, &QAction::triggered, this, &TForm1::Stredisko1Click);
+    connectGuarded(Opravdu1, &QAction::triggered, this, [this] { close(); });
+    connectGuarded(ButtonDL, &QPushButton::clicked, this, &TForm1::ButtonDLClick);
+    connectGuarded(ButtonFA, &QPushButton::clicked, this, &TForm1::ButtonFAClick);
+    connectGuarded(ButtonVse, &QPushButton::clicked, this, &TForm1::ButtonVseClick);
+    connectGuarded(ButtonVpVse, &QPushButton::clicked, this, &TForm1::ButtonVpVseClick);
+    connectGuarded(ButtonVpFA, &QPushButton::clicked, this, &TForm1::ButtonVpFAClick);
+    connectGuarded(ButtonVpVP, &QPushButton::clicked, this, &TForm1::ButtonVpVPClick);
+    connectGuarded(suiComboBox1, &QComboBox::activated, this, &TForm1::suiComboBox1Change);
+    connectGuarded(suiComboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (suiComboBox1->currentText() != m_appliedYear) suiComboBox1Change();
     });
 
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_syncing || !current.isValid() || current.row() == m_journal.current()) return;
-                guard([this, row = current.row()] { m_journal.setCurrent(row); });
-            });
+    connectGuarded(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex &current, const QModelIndex &) {
+                       if (m_syncing || !current.isValid() || current.row() == m_journal.current()) return;
+                       m_journal.setCurrent(current.row());
+                   });
     // title click: sorted by the column, then "Hledat" with the lines closed meanwhile
     m_journalGrid->searchOnTitleClick({});
     m_journalGrid->beforeSearch = [this] { m_journal.suppressLines = true; };
@@ -291,7 +287,6 @@ void TForm1::createConnections() {
         m_journal.suppressLines = false;
         m_journal.loadCurrentLines();
     };
-    m_journalGrid->guard = [this](const std::function<void()> &handler) { return guard(handler); };
     m_journalGrid->onDoubleClick([this] {
         if (Opravitdoklad1->isEnabled()) Opravitdoklad1Click();
     });
@@ -466,10 +461,7 @@ void TForm1::afterEditor(qint64 number) {
 
 void TForm1::Novydoklad1Click() {
     if (!m_editor) return;
-    m_editor->editMode = EditMode::New;
-    m_editor->documentNumber = 0;
-    m_editor->showModal();
-    afterEditor(m_editor->documentNumber);
+    afterEditor(m_editor->edit(EditMode::New, 0));
 }
 
 void TForm1::Prijemkazefaktury1Click() {
@@ -484,12 +476,7 @@ void TForm1::Prijemkazefaktury1Click() {
     }
     if (file.isEmpty()) return;
     m_invoiceFolder = QFileInfo(file).absolutePath();
-    m_editor->editMode = EditMode::New;
-    m_editor->documentNumber = 0;
-    m_editor->importFile = file;
-    m_editor->showModal();
-    m_editor->importFile.clear();
-    afterEditor(m_editor->documentNumber);
+    afterEditor(m_editor->edit(EditMode::New, 0, file));
 }
 
 void TForm1::Tiskdokladu1Click() {
@@ -513,10 +500,7 @@ void TForm1::Opravitdoklad1Click() {
                   MsgIcon::Stop);
         return;
     }
-    m_editor->editMode = EditMode::Correction;
-    m_editor->documentNumber = *number;
-    m_editor->showModal();
-    afterEditor(m_editor->documentNumber);
+    afterEditor(m_editor->edit(EditMode::Correction, *number));
 }
 
 void TForm1::DBGrid1TitleClick(int column) {

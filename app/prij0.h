@@ -6,6 +6,7 @@
 #include "app/journal.h"
 #include "common/context.h"
 #include "platform/formstate.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 #include "receipt/receipteditor.h"
 
@@ -23,7 +24,7 @@ class QTableView;
 class QGroupBox;
 class ListGrid;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public WindowGuard {
     Q_OBJECT
 public:
     // Windows opened from the menu. Their items stay disabled until an opener is registered.
@@ -55,13 +56,19 @@ public:
     std::function<QString(QWidget *owner)> chooseInvoiceFile;
     void setOpener(Opens item, std::function<void()> opener);
 
-    // Start-up sequence: configuration, connection, journal. Runs when first shown.
-    void FormShow();
     // The updater has been started: the program ends (also when this happened before its
     // event loop runs, in the start-up check, where a request to quit would be lost).
     bool closingForUpdate() const { return m_closingForUpdate; }
     // prodej.ini holds a value the program cannot work with: it said so and ends.
     bool configRefused() const { return m_configRefused; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Start-up sequence: configuration, connection, journal. Runs when first shown.
+    void FormShow();
     void UdelejSQL();
 
     // Handlers, each entered through the error guard.
@@ -94,11 +101,6 @@ public:
     QAction *Seznam1, *Adresar1, *Strediska1, *Zakaznickekarty1, *Dokumentace1, *N3, *Kontrolanoveverze1;
     QAction *Opravdu1;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void createMenu();
     void createLayout();
     void createStatusPanel(QWidget *parent);
@@ -108,7 +110,6 @@ private:
     void syncGrid();
     void updateMenuState();
     void afterEditor(qint64 number);
-    bool guard(const std::function<void()> &handler);
 
     AppContext m_ctx;
     QSplitter *m_splitter = nullptr;

@@ -53,27 +53,30 @@ int main(int argc, char **argv) {
         // (a) lookups by EAN, half main EANs, half aliases
         for (int i = 0; i < 400; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-            editor.Edit1->setText(i % 2 ? ean(i * 211 % 100000) : ean(500000 + (i * 370 % 10000) / 10 * 10));
+            editor.findChild<QLineEdit *>(QStringLiteral("Edit1"))
+                ->setText(i % 2 ? ean(i * 211 % 100000) : ean(500000 + (i * 370 % 10000) / 10 * 10));
             QElapsedTimer t;
             t.start();
-            QTest::keyClick(editor.Edit1, Qt::Key_Return);
+            QTest::keyClick(editor.findChild<QLineEdit *>(QStringLiteral("Edit1")), Qt::Key_Return);
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (QApplication::focusWidget() != editor.DBEdit5 || editor.DBEditJKP->text().isEmpty()) {
+            if (QApplication::focusWidget() != editor.findChild<QLineEdit *>(QStringLiteral("DBEdit5")) ||
+                editor.findChild<QLineEdit *>(QStringLiteral("DBEditJKP"))->text().isEmpty()) {
                 fprintf(stderr, "lookup %d failed\n", i);
                 break;
             }
             lookups.push_back(ms);
-            editor.suitempButton5->click();
+            editor.findChild<QPushButton *>(QStringLiteral("suitempButton5"))->click();
         }
         // (b) 200 lines typed as a scanner types them
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < 200; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-            QTest::keyClicks(editor.Edit1, ean(i * 397 % 100000));
-            QTest::keyClick(editor.Edit1, Qt::Key_Return);
-            QTest::keyClicks(editor.DBEdit5, QStringLiteral("2"));
-            QTest::keyClick(editor.DBEdit5, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(editor.findChild<QLineEdit *>(QStringLiteral("Edit1")), ean(i * 397 % 100000));
+            QTest::keyClick(editor.findChild<QLineEdit *>(QStringLiteral("Edit1")), Qt::Key_Return);
+            QTest::keyClicks(editor.findChild<QLineEdit *>(QStringLiteral("DBEdit5")), QStringLiteral("2"));
+            QTest::keyClick(editor.findChild<QLineEdit *>(QStringLiteral("DBEdit5")), Qt::Key_Return,
+                            Qt::ControlModifier);
         }
         scanMs = double(t.nsecsElapsed()) / 1e6;
         if (editor.document()->lineCount() != 200)
@@ -81,9 +84,7 @@ int main(int argc, char **argv) {
         editor.reject();
     });
     poll.start();
-    editor.editMode = EditMode::New;
-    editor.documentNumber = 0;
-    editor.showModal();
+    editor.edit(EditMode::New, 0);
     printf("(a) EAN lookup to the focus on Množství (100,000 items, 10,000 aliases): median %.2f ms, worst "
            "%.2f ms over %zu "
            "(target median <= 5)\n",

@@ -8,9 +8,11 @@
 #include "receipt/isdocimport.h"
 #include "receipt/prij1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,14 +100,14 @@ int main(int argc, char **argv) {
                   editor.document()->lines().rowCount() == kLines))
                 return;
             poll.stop();
-            editor.DBGrid1->viewport()->repaint();
+            editor.findChild<QTableView *>(QStringLiteral("DBGrid1"))->viewport()->repaint();
             ms = double(e2e.nsecsElapsed()) / 1e6;
             editor.reject();
         });
         poll.start();
         e2e.start();
         // Ctrl+I's action (the offscreen platform leaves the closed editor as the active window)
-        main.Prijemkazefaktury1->trigger();
+        main.findChild<QAction *>(QStringLiteral("Prijemkazefaktury1"))->trigger();
         if (ms == 0) fprintf(stderr, "the editor did not show the invoice\n");
         endToEnd.push_back(ms);
     }

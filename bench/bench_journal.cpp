@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         auto *w = new TForm1(folder);
-        FirstPaint probe(w->DBGrid1);
+        FirstPaint probe(w->findChild<QTableView *>(QStringLiteral("DBGrid1")));
         w->show();
         while (!probe.painted && t.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
     TForm1 w(folder);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return 1;
-    QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("ButtonVse")), Qt::LeftButton);
     QApplication::processEvents();
     const int all = w.journal().headers().rowCount();
 
@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
         t.start();
         w.journal().suppressLines = true;
         w.journal().sortBy(field);
-        w.DBGrid1->viewport()->repaint();
+        w.findChild<QTableView *>(QStringLiteral("DBGrid1"))->viewport()->repaint();
         sorts.push_back(double(t.nsecsElapsed()) / 1e6);
         w.journal().suppressLines = false;
     }
@@ -91,14 +91,16 @@ int main(int argc, char **argv) {
            median(sorts), *std::max_element(sorts.begin(), sorts.end()));
 
     // (c) cursor moves with the lines reloaded each time
-    w.DBGrid1->setFocus();
-    w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(all / 2, 0));
+    w.findChild<QTableView *>(QStringLiteral("DBGrid1"))->setFocus();
+    w.findChild<QTableView *>(QStringLiteral("DBGrid1"))
+        ->setCurrentIndex(w.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->index(all / 2, 0));
     std::vector<double> moves;
     for (int i = 0; i < 1000; ++i) {
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(w.DBGrid1, i % 400 < 200 ? Qt::Key_Down : Qt::Key_Up);
-        w.DBGrid2->viewport()->repaint();
+        QTest::keyClick(w.findChild<QTableView *>(QStringLiteral("DBGrid1")),
+                        i % 400 < 200 ? Qt::Key_Down : Qt::Key_Up);
+        w.findChild<QTableView *>(QStringLiteral("DBGrid2"))->viewport()->repaint();
         moves.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     printf("(c) 1000 cursor moves with lines: median %.2f ms, worst %.2f ms (target median <= 2)\n",

@@ -35,10 +35,14 @@ void restoreList(QComboBox *c, const FormState &state, const QString &component)
 } // namespace
 
 TFfiltr::TFfiltr(QWidget *owner, const QString &iniPath, const QStringList &fields)
-    : QDialog(owner), m_iniPath(iniPath) {
+    : QDialog(owner), WindowGuard(this, nullptr), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("TFfiltr"));
     setWindowTitle(QStringLiteral("Definice filtru"));
     createLayout(fields);
+    createConnections();
+}
+
+void TFfiltr::createConnections() {
     connect(m_on, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_off, &QPushButton::clicked, this, &QDialog::reject);
 }

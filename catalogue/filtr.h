@@ -3,13 +3,15 @@
 // only shows and remembers them (prijem.ini, section TFfiltr); the catalogue reads the choice
 // back from there and builds its condition.
 
+#include "platform/guard.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class TFfiltr : public QDialog {
+class TFfiltr : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     // `fields`: the titles of the grid's columns in their order on screen.
@@ -32,6 +34,7 @@ protected:
 
 private:
     void createLayout(const QStringList &fields);
+    void createConnections();
     void restore();
     void remember();
 

@@ -2,14 +2,13 @@
 
 #include "catalogue/filter.h"
 #include "catalogue/filtr.h"
+#include "catalogue/itemcardpanel.h"
 #include "catalogue/seznamean.h"
 #include "common/config.h"
 #include "common/helpers.h"
-#include "common/numfmt.h"
 #include "common/vocabulary.h"
 #include "platform/busy.h"
 #include "platform/enterastab.h"
-#include "platform/fieldlimit.h"
 #include "platform/focusexit.h"
 #include "platform/formstate.h"
 #include "platform/gridview.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -38,20 +36,11 @@
 namespace {
 const QString kLayoutFile = QStringLiteral("prisez.slo");
 const QString kSection = QStringLiteral("TFseznam");
-const QString kChecked = QStringLiteral("Checked");
-const QStringList kPovaha{QStringLiteral("K"), QStringLiteral("V"), QStringLiteral("P")};
-
-double number(const QLineEdit *e) {
-    return parseNumber(e->text()).value_or(0);
-}
-int wholeNumber(const QString &text) {
-    return int(parseNumber(text).value_or(0));
-}
 } // namespace
 
 TFseznam::TFseznam(QWidget *owner, AppContext &context, CatalogueMode mode, const QString &requestedCode)
-    : QDialog(owner), m_ctx(context), m_mode(mode), m_requestedCode(requestedCode),
-      m_catalogue(context.db(), context.Stredisko),
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context), m_mode(mode),
+      m_requestedCode(requestedCode), m_catalogue(context.db(), context.Stredisko),
       m_card(context.db(), context.CisloPC, context.Stredisko, context.hlavniStredisko) {
     setObjectName(QStringLiteral("TFseznam"));
     setWindowTitle(QStringLiteral("Seznam zboží"));
@@ -85,10 +74,6 @@ QString TFseznam::settingsFile() const {
     return PathInFolder(m_ctx.programFolder, kSettingsFile);
 }
 
-bool TFseznam::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
-}
-
 void TFseznam::refuse(const QString &text, QWidget *focus, MsgIcon icon) {
     m_dotaz.ask(this, text, {QStringLiteral("OK")}, icon);
     if (focus) focus->setFocus();
@@ -105,8 +90,7 @@ void TFseznam::createLayout() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(windowTitle());
-    m_listGrid = new ListGrid(m_grid, &m_list);
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guard(h); };
+    m_listGrid = new ListGrid(m_grid, &m_list, *this);
     m_listGrid->searchOnTitleClick({});
     m_grid->horizontalHeader()->setSectionsMovable(true);
 
@@ -126,10 +110,12 @@ void TFseznam::createLayout() {
     auto *left = new QVBoxLayout;
     left->addWidget(m_grid, 1);
     left->addWidget(m_supplierPanel);
-    left->addWidget(createEditPanel());
+    m_cardPanel = new ItemCardPanel(this, &m_ctx.db(), m_card);
+    left->addWidget(m_cardPanel);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addWidget(createButtons());
+    m_cardPanel->setLeaveButton(m_ok);
 }
 
 QWidget *TFseznam::createButtons() {
@@ -187,149 +173,22 @@ QWidget *TFseznam::createButtons() {
     return panel;
 }
 
-QWidget *TFseznam::createEditPanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto text = [this](const char *name, const QString &caption) {
-        auto *e = new QLineEdit(Panel1);
-        e->setObjectName(QLatin1String(name));
-        e->setAccessibleName(caption);
-        return e;
-    };
-    auto choice = [this](const char *name, const QString &caption, const QStringList &items) {
-        auto *c = new QComboBox(Panel1);
-        c->setObjectName(QLatin1String(name));
-        c->setAccessibleName(caption);
-        c->addItems(items);
-        return c;
-    };
-    auto place = [&](int row, int col, const QString &caption, QWidget *field, QWidget *extra = nullptr) {
-        auto *label = new QLabel(caption, Panel1);
-        label->setBuddy(field);
-        grid->addWidget(label, row, col * 2);
-        if (!extra) {
-            grid->addWidget(field, row, col * 2 + 1);
-            return;
-        }
-        auto *pair = new QHBoxLayout;
-        pair->addWidget(field, 1);
-        pair->addWidget(extra);
-        grid->addLayout(pair, row, col * 2 + 1);
-    };
-    DBEdit1 = text("DBEdit1", QStringLiteral("JKP"));
-    DBEdit3 = text("DBEdit3", QStringLiteral("MJ"));
-    DBEdit2 = text("DBEdit2", QStringLiteral("Název"));
-    suiDBEdit2 = text("suiDBEdit2", QStringLiteral("Zkratka"));
-    DBEdit7 = text("DBEdit7", QStringLiteral("Popis"));
-    DBEdit8 = text("DBEdit8", QStringLiteral("Popis 2"));
-    suiDBEdit1 = text("suiDBEdit1", QStringLiteral("Skupina"));
-    RxDBComboBox1 = choice("RxDBComboBox1", QStringLiteral("Povaha"),
-                           {QStringLiteral("Kusy"), QStringLiteral("Vážené"), QStringLiteral("Práce")});
-    DBEdit6 = text("DBEdit6", QStringLiteral("Množ/MJ"));
-    DBEdit9 = text("DBEdit9", QStringLiteral("MJ"));
-    DBEdit9->setReadOnly(true);
-    DBEdit9->setFocusPolicy(Qt::NoFocus);
-    DBEdit9->setMaximumWidth(40);
-    DBComboBox2 = choice("DBComboBox2", QStringLiteral("DPH"),
-                         {QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("21")});
-    DBComboBox2->setEditable(true);
-    DBComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    DBEdit5 = text("DBEdit5", QStringLiteral("PC"));
-    DBEdit11 = text("DBEdit11", QStringLiteral("PC s DPH"));
-    suiCheckBox3 = new QCheckBox(QStringLiteral("poč."), Panel1);
-    suiCheckBox3->setObjectName(QStringLiteral("suiCheckBox3"));
-    suiCheckBox3->setToolTip(QStringLiteral("Přepočítá PC podle PCsd"));
-    suiCheckBox4 = new QCheckBox(QStringLiteral("poč."), Panel1);
-    suiCheckBox4->setObjectName(QStringLiteral("suiCheckBox4"));
-    suiCheckBox4->setToolTip(QStringLiteral("Přepočítá PCsD podle PC"));
-    suiDBEdit5 = text("suiDBEdit5", QStringLiteral("Sleva %"));
-    suiDBEdit6 = text("suiDBEdit6", QStringLiteral("Sleva Kč"));
-    DBEdit10 = text("DBEdit10", QStringLiteral("Fofr"));
-    DBEdit4 = text("DBEdit4", QStringLiteral("EAN"));
-    DBEdit4->setMinimumWidth(110); // a whole EAN-13 beside "další EAN"
-    suiButton2 = new QPushButton(QStringLiteral("další EAN"), Panel1);
-    suiButton2->setObjectName(QStringLiteral("suiButton2"));
-    suiButton2->setAutoDefault(false);
-    suiDBEdit4 = text("suiDBEdit4", QStringLiteral("Účet 1"));
-    suiDBEdit3 = text("suiDBEdit3", QStringLiteral("Účet 4"));
-    suiDBEdit7 = text("suiDBEdit7", QStringLiteral("Katalog"));
-    RxDBComboBox2 = choice("RxDBComboBox2", QStringLiteral("Aktivní"),
-                           {QStringLiteral("Aktivní"), QStringLiteral("Neaktivní")});
-    for (QLineEdit *e : {DBEdit6, DBEdit5, DBEdit11, suiDBEdit5, suiDBEdit6, DBEdit10})
-        e->setAlignment(Qt::AlignRight);
-    // the check boxes and "další EAN" take no focus on the way: Enter goes from field to field
-    for (QWidget *w : std::initializer_list<QWidget *>{suiCheckBox3, suiCheckBox4, suiButton2})
-        w->setFocusPolicy(Qt::ClickFocus);
-
-    place(0, 0, QStringLiteral("JKP"), DBEdit1);
-    place(0, 1, QStringLiteral("MJ"), DBEdit3);
-    place(0, 2, QStringLiteral("Název"), DBEdit2);
-    place(0, 3, QStringLiteral("Zkratka"), suiDBEdit2);
-    place(1, 0, QStringLiteral("Popis"), DBEdit7);
-    place(1, 1, QStringLiteral("Popis 2"), DBEdit8);
-    place(1, 2, QStringLiteral("Skupina"), suiDBEdit1);
-    place(1, 3, QStringLiteral("Povaha"), RxDBComboBox1);
-    place(2, 0, QStringLiteral("Množ/MJ"), DBEdit6, DBEdit9);
-    place(2, 1, QStringLiteral("DPH"), DBComboBox2);
-    place(2, 2, QStringLiteral("PC"), DBEdit5, suiCheckBox3);
-    place(2, 3, QStringLiteral("PC s DPH"), DBEdit11, suiCheckBox4);
-    place(3, 0, QStringLiteral("Sleva %"), suiDBEdit5);
-    place(3, 1, QStringLiteral("Sleva Kč"), suiDBEdit6);
-    place(3, 2, QStringLiteral("Fofr"), DBEdit10);
-    place(3, 3, QStringLiteral("EAN"), DBEdit4, suiButton2);
-    place(4, 0, QStringLiteral("Účet 1"), suiDBEdit4);
-    place(4, 1, QStringLiteral("Účet 4"), suiDBEdit3);
-    place(4, 2, QStringLiteral("Katalog"), suiDBEdit7);
-    place(4, 3, QStringLiteral("Aktivní"), RxDBComboBox2);
-    for (int c = 1; c < 8; c += 2)
-        grid->setColumnStretch(c, 1);
-
-    Button3 = new QPushButton(QStringLiteral("Zapsat"), Panel1);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button4 = new QPushButton(QStringLiteral("Zpět"), Panel1);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button3->setAutoDefault(false);
-    Button4->setAutoDefault(false);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
-    buttons->addStretch(1);
-    auto *panel = new QHBoxLayout(Panel1);
-    panel->setContentsMargins(0, 4, 0, 0);
-    panel->addLayout(grid, 1);
-    panel->addLayout(buttons);
-
-    // tab order: the fields as the card lists them, then "Zapsat" and "Zpět"
-    const QList<QWidget *> order{DBEdit1,    DBEdit3,       DBEdit2,  suiDBEdit2,  DBEdit7,    DBEdit8,
-                                 suiDBEdit1, RxDBComboBox1, DBEdit6,  DBComboBox2, DBEdit5,    DBEdit11,
-                                 suiDBEdit5, suiDBEdit6,    DBEdit10, DBEdit4,     suiDBEdit4, suiDBEdit3,
-                                 suiDBEdit7, RxDBComboBox2, Button3,  Button4};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-    for (QLineEdit *e :
-         {DBEdit1, DBEdit10, DBEdit4, suiDBEdit7, DBEdit2, suiDBEdit4, DBEdit5, DBEdit11, suiDBEdit5})
-        e->installEventFilter(this);
-    return Panel1;
-}
-
 void TFseznam::createConnections() {
-    connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { Button5Click(); }); });
-    connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
-    connect(m_correct, &QPushButton::clicked, this, [this] { guard([this] { ButtonOpravitClick(); }); });
+    connectGuarded(m_ok, &QPushButton::clicked, this, &TFseznam::Button5Click);
+    connectGuarded(m_add, &QPushButton::clicked, this, &TFseznam::Button1Click);
+    connectGuarded(m_correct, &QPushButton::clicked, this, &TFseznam::ButtonOpravitClick);
     m_listGrid->onDoubleClick([this] { ButtonOpravitClick(); });
-    connect(m_print, &QPushButton::clicked, this, [this] { guard([this] { suiButton1Click(); }); });
-    connect(m_history, &QPushButton::clicked, this, [this] { guard([this] { suiButton3Click(); }); });
-    connect(m_active, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_shown) guard([this] { UdelejSQL(); });
+    connectGuarded(m_print, &QPushButton::clicked, this, &TFseznam::suiButton1Click);
+    connectGuarded(m_history, &QPushButton::clicked, this, &TFseznam::suiButton3Click);
+    connectGuarded(m_active, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_shown) UdelejSQL();
     });
-    connect(m_group, &QLineEdit::textEdited, this, [this] { guard([this] { suiEdit1Edited(); }); });
-    connect(m_groupOnly, &QCheckBox::clicked, this, [this] { guard([this] { UdelejSQL(); }); });
-    connect(m_filter, &QPushButton::clicked, this, [this] { guard([this] { suiButton4Click(); }); });
-    connect(m_supplier, &QCheckBox::clicked, this, [this] { guard([this] { suiCheckBox2Click(); }); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (m_supplier->isChecked() && !m_searching) guard([this] { refreshSupplier(); });
+    connectGuarded(m_group, &QLineEdit::textEdited, this, &TFseznam::suiEdit1Edited);
+    connectGuarded(m_groupOnly, &QCheckBox::clicked, this, &TFseznam::UdelejSQL);
+    connectGuarded(m_filter, &QPushButton::clicked, this, &TFseznam::suiButton4Click);
+    connectGuarded(m_supplier, &QCheckBox::clicked, this, &TFseznam::suiCheckBox2Click);
+    connectGuarded(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (m_supplier->isChecked() && !m_searching) refreshSupplier();
     });
     // while "Hledat" is open the supplier line waits, and follows once it closes
     m_listGrid->beforeSearch = [this] { m_searching = true; };
@@ -337,16 +196,16 @@ void TFseznam::createConnections() {
         m_searching = false;
         if (m_supplier->isChecked()) guard([this] { refreshSupplier(); });
     };
-    connect(Button3, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
-    connect(suiButton2, &QPushButton::clicked, this, [this] { guard([this] { suiButton2Click(); }); });
-    connect(suiCheckBox3, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) suiCheckBox4->setChecked(false);
-    });
-    connect(suiCheckBox4, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) suiCheckBox3->setChecked(false);
-    });
-    connect(DBEdit3, &QLineEdit::textChanged, DBEdit9, &QLineEdit::setText);
+    // the card panel: the list follows the code typed, and a saved or abandoned card ends here
+    m_cardPanel->findInList = [this](const QString &code) -> std::optional<qint64> {
+        const int row = m_list.locate(col::JKPOV, code);
+        if (row < 0) return std::nullopt;
+        m_listGrid->setCurrentRow(row);
+        return m_list.value(row, col::id).toLongLong();
+    };
+    connectGuarded(m_cardPanel, &ItemCardPanel::saved, this, &TFseznam::cardSaved);
+    connectGuarded(m_cardPanel, &ItemCardPanel::abandoned, this, &TFseznam::cardAbandoned);
+    connectGuarded(m_cardPanel, &ItemCardPanel::aliasesRequested, this, &TFseznam::suiButton2Click);
 }
 
 // Showing and closing
@@ -355,14 +214,12 @@ void TFseznam::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    const FormState state(settingsFile(), kSection);
-    suiCheckBox3->setChecked(state.readInt(suiCheckBox3->objectName(), kChecked, 0) != 0);
-    suiCheckBox4->setChecked(state.readInt(suiCheckBox4->objectName(), kChecked, 0) != 0);
+    m_cardPanel->restoreTicks(FormState(settingsFile(), kSection));
     guard([this] { FormShow(); });
 }
 
 void TFseznam::FormShow() {
-    Panel1->hide();
+    m_cardPanel->hide();
     m_supplier->setChecked(false);
     m_supplierPanel->hide();
     UdelejSQL();
@@ -384,15 +241,13 @@ void TFseznam::FormShow() {
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
-        startCorrect(*id);
-        DBEdit5->setFocus();
+        startCorrect(*id, true);
     }
 }
 
 void TFseznam::done(int r) {
     FormState state(settingsFile(), kSection);
-    state.writeInt(suiCheckBox3->objectName(), kChecked, suiCheckBox3->isChecked() ? 1 : 0);
-    state.writeInt(suiCheckBox4->objectName(), kChecked, suiCheckBox4->isChecked() ? 1 : 0);
+    m_cardPanel->keepTicks(state);
     state.save();
     guard([this] { m_card.close(); });
     QDialog::done(r);
@@ -415,27 +270,9 @@ bool TFseznam::eventFilter(QObject *watched, QEvent *event) {
         bool &flag;
         ~Done() { flag = false; }
     } done{m_checking};
-    const bool leavingCard = to == Button4 || to == m_ok;
-    if (watched == m_eanSearch) {
-        if (to != m_ok && to != m_add && to != m_correct && !m_eanSearch->text().isEmpty())
-            guard([this] { suiEdit3Exit(); });
-    } else if (!editing()) {
-        // the card's checks run only while a card is edited
-    } else if (watched == DBEdit1) {
-        if (!leavingCard) guard([this] { DBEdit1Exit(); });
-    } else if (watched == DBEdit10) {
-        if (!leavingCard) guard([this] { DBEdit10Exit(); });
-    } else if (watched == DBEdit4 || watched == suiDBEdit7) {
-        guard([this, to] { DBEdit4Exit(to); });
-    } else if (watched == DBEdit2 || watched == suiDBEdit4) {
-        nameExit();
-    } else if (watched == DBEdit5) {
-        DBEdit5Exit();
-    } else if (watched == DBEdit11) {
-        DBEdit11Exit();
-    } else if (watched == suiDBEdit5) {
-        suiDBEdit5Exit();
-    }
+    if (watched == m_eanSearch && to != m_ok && to != m_add && to != m_correct &&
+        !m_eanSearch->text().isEmpty())
+        guard([this] { suiEdit3Exit(); });
     return QDialog::eventFilter(watched, event);
 }
 
@@ -614,17 +451,13 @@ void TFseznam::setEditing(bool editing, bool correction) {
         m_supplier->setChecked(false);
         m_supplierPanel->hide();
     }
-    Panel1->setVisible(editing);
+    m_cardPanel->setVisible(editing);
 }
 
 void TFseznam::Button1Click() {
     setEditing(true, false);
-    m_card.startNew();
-    for (auto it = m_draft.cbegin(); it != m_draft.cend(); ++it)
-        m_card.record().setValue(it.key(), it.value());
-    m_draft.clear();
-    showCard();
-    DBEdit1->setFocus();
+    const QHash<QString, QVariant> draft = std::exchange(m_draft, {});
+    m_cardPanel->startNew(draft);
 }
 
 void TFseznam::ButtonOpravitClick() {
@@ -633,75 +466,12 @@ void TFseznam::ButtonOpravitClick() {
     startCorrect(m_list.value(row, col::id).toLongLong());
 }
 
-void TFseznam::startCorrect(qint64 id) {
+void TFseznam::startCorrect(qint64 id, bool onPrice) {
     setEditing(true, true);
-    m_card.startCorrect(id);
-    showCard();
+    m_cardPanel->startCorrect(id, onPrice);
 }
 
-void TFseznam::showCard() {
-    ScratchRecord &r = m_card.record();
-    auto show = [&](QLineEdit *e, const QString &column) {
-        FieldLimit::apply(e, m_card.textLimit(column));
-        e->setText(r.value(column).toString());
-    };
-    show(DBEdit1, QStringLiteral("JKPOV"));
-    show(DBEdit3, QStringLiteral("MJ"));
-    show(DBEdit2, QStringLiteral("NAZEV"));
-    show(suiDBEdit2, QStringLiteral("ZKRATKA"));
-    show(DBEdit7, QStringLiteral("POPIS"));
-    show(DBEdit8, QStringLiteral("POPIS2"));
-    show(suiDBEdit1, QStringLiteral("SKUPINA"));
-    show(suiDBEdit4, QStringLiteral("UCET1"));
-    show(suiDBEdit3, QStringLiteral("UCET4"));
-    show(suiDBEdit7, QStringLiteral("KATALOG"));
-    // a scanned code may carry text before its "°°" marker: it is cut when the field is left
-    FieldLimit::apply(DBEdit4, 0);
-    DBEdit4->setText(r.value(col::EAN).toString());
-    auto showNumber = [&](QLineEdit *e, const QString &column) {
-        e->setText(plainNumber(r.value(column).toDouble()));
-    };
-    showNumber(DBEdit6, QStringLiteral("MNOZ"));
-    showNumber(DBEdit5, QStringLiteral("PC"));
-    showNumber(DBEdit11, QStringLiteral("PCSD"));
-    showNumber(suiDBEdit5, QStringLiteral("SLEVAPROC"));
-    showNumber(suiDBEdit6, QStringLiteral("SLEVAKC"));
-    FieldLimit::apply(DBEdit10, 4);
-    showNumber(DBEdit10, QStringLiteral("FOFRCISLO"));
-    DBComboBox2->setEditText(QString::number(r.value(col::DPH).toInt()));
-    RxDBComboBox1->setCurrentIndex(
-        std::max(0, int(kPovaha.indexOf(r.value(QStringLiteral("POVAHA")).toString()))));
-    RxDBComboBox2->setCurrentIndex(r.value(QStringLiteral("AKTIVNI")).toString() == QLatin1String("A") ? 0
-                                                                                                       : 1);
-}
-
-ItemCard::Values TFseznam::cardValues() const {
-    return {{QStringLiteral("JKPOV"), DBEdit1->text()},
-            {QStringLiteral("MJ"), DBEdit3->text()},
-            {QStringLiteral("NAZEV"), DBEdit2->text()},
-            {QStringLiteral("ZKRATKA"), suiDBEdit2->text()},
-            {QStringLiteral("POPIS"), DBEdit7->text()},
-            {QStringLiteral("POPIS2"), DBEdit8->text()},
-            {QStringLiteral("SKUPINA"), suiDBEdit1->text()},
-            {QStringLiteral("POVAHA"), kPovaha.value(RxDBComboBox1->currentIndex(), QStringLiteral("K"))},
-            {QStringLiteral("MNOZ"), DBEdit6->text()},
-            {QStringLiteral("DPH"), DBComboBox2->currentText()},
-            {QStringLiteral("PC"), DBEdit5->text()},
-            {QStringLiteral("PCSD"), DBEdit11->text()},
-            {QStringLiteral("SLEVAPROC"), suiDBEdit5->text()},
-            {QStringLiteral("SLEVAKC"), suiDBEdit6->text()},
-            {QStringLiteral("FOFRCISLO"), DBEdit10->text()},
-            {QStringLiteral("EAN"), DBEdit4->text()},
-            {QStringLiteral("UCET1"), suiDBEdit4->text()},
-            {QStringLiteral("UCET4"), suiDBEdit3->text()},
-            {QStringLiteral("KATALOG"), suiDBEdit7->text()},
-            {QStringLiteral("AKTIVNI"),
-             RxDBComboBox2->currentIndex() == 0 ? QStringLiteral("A") : QStringLiteral("N")}};
-}
-
-void TFseznam::Button3Click() {
-    if (!editing()) return;
-    const QString code = m_card.save(cardValues(), QDir::current().filePath(QStringLiteral("a.txt")));
+void TFseznam::cardSaved(const QString &code) {
     m_savedCode = code;
     if (m_mode != CatalogueMode::Browse) {
         accept(); // one card, and the window is done
@@ -713,73 +483,13 @@ void TFseznam::Button3Click() {
     m_grid->setFocus();
 }
 
-void TFseznam::Button4Click() {
-    m_card.cancel();
+void TFseznam::cardAbandoned() {
     setEditing(false, false);
     if (m_mode != CatalogueMode::Browse) {
         reject();
         return;
     }
     m_grid->setFocus();
-}
-
-void TFseznam::DBEdit1Exit() {
-    const QString code = DBEdit1->text();
-    if (ItemCard::codeLengthRefused(code)) {
-        refuse(QStringLiteral("Chybná délka. (fofr, EAN)"), DBEdit1);
-        return;
-    }
-    const int row = m_list.locate(col::JKPOV, code);
-    if (row < 0) return;
-    m_listGrid->setCurrentRow(row);
-    if (m_card.isNew() || m_list.value(row, col::id).toLongLong() != m_card.id())
-        refuse(QStringLiteral("Toto JKP již existuje."), DBEdit1);
-}
-
-void TFseznam::DBEdit10Exit() {
-    const CursorScope hourglass;
-    if (const std::optional<QString> refusal = m_card.checkFofr(DBEdit10->text())) refuse(*refusal, DBEdit10);
-}
-
-void TFseznam::DBEdit4Exit(QWidget *to) {
-    if (to == Button4 || to == m_ok) {
-        DBEdit4->setText(ItemCard::normalisedEan(DBEdit4->text()));
-        return;
-    }
-    const CursorScope hourglass;
-    const ItemCard::EanCheck c = m_card.checkEan(DBEdit4->text());
-    DBEdit4->setText(c.normalised);
-    if (c.refusal) refuse(*c.refusal, DBEdit4);
-}
-
-void TFseznam::nameExit() {
-    if (suiDBEdit2->text().isEmpty()) suiDBEdit2->setText(LeftChars(DBEdit2->text(), 20));
-}
-
-void TFseznam::DBEdit5Exit() {
-    const int dph = wholeNumber(DBComboBox2->currentText());
-    if (number(DBEdit11) == 0 || suiCheckBox4->isChecked())
-        DBEdit11->setText(plainNumber(ItemCard::pcsdFromPc(number(DBEdit5), dph)));
-    agreementTest();
-}
-
-void TFseznam::DBEdit11Exit() {
-    const int dph = wholeNumber(DBComboBox2->currentText());
-    if (number(DBEdit5) == 0 || suiCheckBox3->isChecked())
-        DBEdit5->setText(plainNumber(ItemCard::pcFromPcsd(number(DBEdit11), dph)));
-    agreementTest();
-}
-
-void TFseznam::agreementTest() {
-    const int dph = wholeNumber(DBComboBox2->currentText());
-    if (const std::optional<QString> warning =
-            ItemCard::agreementWarning(number(DBEdit5), number(DBEdit11), dph))
-        refuse(*warning, nullptr, MsgIcon::Warning);
-}
-
-void TFseznam::suiDBEdit5Exit() {
-    if (const std::optional<double> kc = ItemCard::discount(number(suiDBEdit5), number(DBEdit11)))
-        suiDBEdit6->setText(plainNumber(*kc));
 }
 
 void TFseznam::suiButton2Click() {

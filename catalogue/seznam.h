@@ -9,10 +9,12 @@
 #include "catalogue/itemcard.h"
 #include "common/context.h"
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 
 #include <QDialog>
 
+class ItemCardPanel;
 class ListGrid;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +26,7 @@ class QWidget;
 
 enum class CatalogueMode { Browse = 0, NewItem = 2, CorrectItem = 3 };
 
-class TFseznam : public QDialog {
+class TFseznam : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     TFseznam(QWidget *owner, AppContext &context, CatalogueMode mode = CatalogueMode::Browse,
@@ -57,9 +59,7 @@ protected:
 private:
     void createLayout();
     QWidget *createButtons();
-    QWidget *createEditPanel();
     void createConnections();
-    bool guard(const std::function<void()> &handler);
     void refuse(const QString &text, QWidget *focus, MsgIcon icon = MsgIcon::Stop);
 
     // The list
@@ -77,23 +77,13 @@ private:
     void loadLayout();
     void saveLayout() const;
 
-    // The card
+    // The card, edited in the panel
     void Button1Click();       // Přidat
     void ButtonOpravitClick(); // Opravit, a double click
-    void startCorrect(qint64 id);
+    void startCorrect(qint64 id, bool onPrice = false);
     void setEditing(bool editing, bool correction);
-    void showCard();
-    ItemCard::Values cardValues() const;
-    void Button3Click();           // Zapsat
-    void Button4Click();           // Zpět
-    void DBEdit1Exit();            // JKP
-    void DBEdit10Exit();           // Fofr
-    void DBEdit4Exit(QWidget *to); // EAN, Katalog
-    void nameExit();               // Název, Účet 1
-    void DBEdit5Exit();            // PC
-    void DBEdit11Exit();           // PC s DPH
-    void suiDBEdit5Exit();         // Sleva %
-    void agreementTest();
+    void cardSaved(const QString &code);
+    void cardAbandoned();
     void suiButton2Click(); // další EAN
 
     AppContext &m_ctx;
@@ -114,28 +104,14 @@ private:
     QTableView *m_grid; // DBGrid1
     ListGrid *m_listGrid;
     QPushButton *m_ok, *m_add, *m_correct, *m_print,
-        *m_history;            // Button5, Button1, ButtonOpravit, suiButton1, suiButton3
-    QComboBox *m_active;       // suiComboBox1
-    QLineEdit *m_group;        // suiEdit1
-    QCheckBox *m_groupOnly;    // suiCheckBox1
-    QLineEdit *m_eanSearch;    // suiEdit3
-    QPushButton *m_filter;     // suiButton4
-    QCheckBox *m_supplier;     // suiCheckBox2
-    QWidget *m_supplierPanel;  // Panel3
-    QLineEdit *m_supplierLine; // suiEdit2
-
-public:
-    // The edit panel (Panel1), public for the tests that type into it.
-    QWidget *Panel1;
-    QLineEdit *DBEdit1, *DBEdit3, *DBEdit2, *suiDBEdit2, *DBEdit7, *DBEdit8, *suiDBEdit1; // JKP .. Skupina
-    QComboBox *RxDBComboBox1;                                                             // Povaha
-    QLineEdit *DBEdit6, *DBEdit9;                                                         // Množ/MJ, MJ copy
-    QComboBox *DBComboBox2;                                                               // DPH
-    QLineEdit *DBEdit5, *DBEdit11;                                                        // PC, PC s DPH
-    QCheckBox *suiCheckBox3, *suiCheckBox4;                                               // poč.
-    QLineEdit *suiDBEdit5, *suiDBEdit6, *DBEdit10, *DBEdit4; // Sleva %, Sleva Kč, Fofr, EAN
-    QPushButton *suiButton2;                                 // další EAN
-    QLineEdit *suiDBEdit4, *suiDBEdit3, *suiDBEdit7;         // Účet 1, Účet 4, Katalog
-    QComboBox *RxDBComboBox2;                                // Aktivní
-    QPushButton *Button3, *Button4;                          // Zapsat, Zpět
+        *m_history;             // Button5, Button1, ButtonOpravit, suiButton1, suiButton3
+    QComboBox *m_active;        // suiComboBox1
+    QLineEdit *m_group;         // suiEdit1
+    QCheckBox *m_groupOnly;     // suiCheckBox1
+    QLineEdit *m_eanSearch;     // suiEdit3
+    QPushButton *m_filter;      // suiButton4
+    QCheckBox *m_supplier;      // suiCheckBox2
+    QWidget *m_supplierPanel;   // Panel3
+    QLineEdit *m_supplierLine;  // suiEdit2
+    ItemCardPanel *m_cardPanel; // Panel1
 };

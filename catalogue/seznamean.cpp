@@ -19,7 +19,8 @@
 #include <QVBoxLayout>
 
 TFseznamEAN::TFseznamEAN(QWidget *owner, AppContext &context, const QString &stredisko, const QString &jkpov)
-    : QDialog(owner), m_ctx(context), m_aliases(context.db(), stredisko, jkpov) {
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context),
+      m_aliases(context.db(), stredisko, jkpov) {
     setObjectName(QStringLiteral("TFseznamEAN"));
     setWindowTitle(QStringLiteral("Seznam EAN"));
     createLayout();
@@ -34,10 +35,6 @@ void TFseznamEAN::showWindow(QWidget *owner, AppContext &context, const QString 
     window.exec();
 }
 
-bool TFseznamEAN::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
-}
-
 bool TFseznamEAN::entering() const {
     return m_panel->isVisible();
 }
@@ -47,8 +44,7 @@ void TFseznamEAN::createLayout() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(windowTitle());
-    m_listGrid = new ListGrid(m_grid, &m_list);
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guard(h); };
+    m_listGrid = new ListGrid(m_grid, &m_list, *this);
     // the grid keeps its editing: a code changed there is written at once
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_list.setCellWriter([this](int row, const QString &, const QVariant &value) {
@@ -104,10 +100,10 @@ void TFseznamEAN::createLayout() {
 
 void TFseznamEAN::createConnections() {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { guard([this] { ButtonOpravitClick(); }); });
-    connect(m_write, &QPushButton::clicked, this, [this] { guard([this] { Button3Click(); }); });
-    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
+    connectGuarded(m_add, &QPushButton::clicked, this, &TFseznamEAN::Button1Click);
+    connectGuarded(m_delete, &QPushButton::clicked, this, &TFseznamEAN::ButtonOpravitClick);
+    connectGuarded(m_write, &QPushButton::clicked, this, &TFseznamEAN::Button3Click);
+    connectGuarded(m_back, &QPushButton::clicked, this, &TFseznamEAN::Button4Click);
 }
 
 void TFseznamEAN::showEvent(QShowEvent *event) {

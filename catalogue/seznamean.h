@@ -5,6 +5,7 @@
 #include "catalogue/eanalias.h"
 #include "common/context.h"
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "platform/messagebox.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-class TFseznamEAN : public QDialog {
+class TFseznamEAN : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     TFseznamEAN(QWidget *owner, AppContext &context, const QString &stredisko, const QString &jkpov);
@@ -33,7 +34,6 @@ protected:
 private:
     void createLayout();
     void createConnections();
-    bool guard(const std::function<void()> &handler);
     void refresh(const QString &stayOnEan = {});
     void Button1Click();       // Přidat
     void ButtonOpravitClick(); // Smazat

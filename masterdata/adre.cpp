@@ -49,9 +49,9 @@ void TFadre::createLayout() {
 
 void TFadre::createConnections() {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { startNew(m_ico); }); });
-    connect(m_correct, &QPushButton::clicked, this, [this] { guard([this] { startCorrect(m_ico); }); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { guard([this] { ButtonZrusitClick(); }); });
+    connectGuarded(m_add, &QPushButton::clicked, this, [this] { startNew(m_ico); });
+    connectGuarded(m_correct, &QPushButton::clicked, this, [this] { startCorrect(m_ico); });
+    connectGuarded(m_delete, &QPushButton::clicked, this, &TFadre::ButtonZrusitClick);
     m_listGrid->onDoubleClick([this] { startCorrect(m_ico); });
 }
 

@@ -18,19 +18,14 @@
 #include <QVBoxLayout>
 
 MasterWindow::MasterWindow(QWidget *owner, AppContext &context, std::unique_ptr<MasterEdit> edit)
-    : QDialog(owner), m_ctx(context), m_edit(std::move(edit)) {}
-
-bool MasterWindow::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
-}
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context), m_edit(std::move(edit)) {}
 
 void MasterWindow::createLayout(const QList<ColumnSpec> &columns, bool cellsEditable) {
     m_list.setColumns(columns);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(windowTitle());
-    m_listGrid = new ListGrid(m_grid, &m_list);
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guard(h); };
+    m_listGrid = new ListGrid(m_grid, &m_list, *this);
     m_listGrid->searchOnTitleClick({});
     if (cellsEditable) {
         // a changed cell goes to the table by itself; F2 or typing starts the edit
@@ -57,8 +52,8 @@ void MasterWindow::createLayout(const QList<ColumnSpec> &columns, bool cellsEdit
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(m_panel);
-    connect(m_write, &QPushButton::clicked, this, [this] { guard([this] { save(); }); });
-    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { back(); }); });
+    connectGuarded(m_write, &QPushButton::clicked, this, &MasterWindow::save);
+    connectGuarded(m_back, &QPushButton::clicked, this, &MasterWindow::back);
 }
 
 QPushButton *MasterWindow::addButton(const QString &name, const QString &caption) {

@@ -8,6 +8,7 @@
 #include "common/context.h"
 #include "common/rowset.h"
 #include "masterdata/masteredit.h"
+#include "platform/guard.h"
 
 #include <QDialog>
 #include <memory>
@@ -21,7 +22,7 @@ class QTableView;
 class QVBoxLayout;
 class QWidget;
 
-class MasterWindow : public QDialog {
+class MasterWindow : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     const RecordModel &list() const { return m_list; }
@@ -41,7 +42,6 @@ protected:
     QLineEdit *addTextFieldBeside(const QString &name, const QString &column);
     QPushButton *panelButton(const QString &name, const QString &caption);
     void finishPanel();
-    bool guard(const std::function<void()> &handler);
 
     // The common commands.
     void refresh(std::optional<qint64> stayOn = std::nullopt);

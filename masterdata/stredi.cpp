@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TFvybstredi::TFvybstredi(QWidget *owner, const QStringList &codes, const QString &current) : QDialog(owner) {
+TFvybstredi::TFvybstredi(QWidget *owner, const QStringList &codes, const QString &current)
+    : QDialog(owner), WindowGuard(this, nullptr) {
     setObjectName(QStringLiteral("TFvybstredi"));
     setWindowTitle(QStringLiteral("Vyber číslo střediska"));
     createLayout();

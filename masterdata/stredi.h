@@ -2,12 +2,14 @@
 // "Vyber číslo střediska": the centre choice, one editable drop-down box of the centre codes
 // and "OK". Published for the main window's centre switch.
 
+#include "platform/guard.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QPushButton;
 
-class TFvybstredi : public QDialog {
+class TFvybstredi : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     TFvybstredi(QWidget *owner, const QStringList &codes, const QString &current);

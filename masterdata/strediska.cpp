@@ -49,24 +49,18 @@ void TFstredi::createLayout() {
 
 void TFstredi::createConnections() {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        guard([this] {
-            m_code->setReadOnly(false); // only a new centre gets its code here
-            startNew(m_code);
-        });
+    connectGuarded(m_add, &QPushButton::clicked, this, [this] {
+        m_code->setReadOnly(false); // only a new centre gets its code here
+        startNew(m_code);
     });
     auto correct = [this] {
-        guard([this] {
-            m_code->setReadOnly(true);
-            startCorrect(m_ico);
-        });
+        m_code->setReadOnly(true);
+        startCorrect(m_ico);
     };
-    connect(m_correct, &QPushButton::clicked, this, correct);
+    connectGuarded(m_correct, &QPushButton::clicked, this, correct);
     m_listGrid->onDoubleClick(correct);
-    connect(m_write, &QPushButton::clicked, this, [this] {
-        guard([this] {
-            if (!edit().editing()) m_code->setReadOnly(true);
-        });
+    connectGuarded(m_write, &QPushButton::clicked, this, [this] {
+        if (!edit().editing()) m_code->setReadOnly(true);
     });
-    connect(m_back, &QPushButton::clicked, this, [this] { guard([this] { m_code->setReadOnly(true); }); });
+    connectGuarded(m_back, &QPushButton::clicked, this, [this] { m_code->setReadOnly(true); });
 }

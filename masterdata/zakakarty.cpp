@@ -66,11 +66,11 @@ void TFzakakarty::createLayout() {
 
 void TFzakakarty::createConnections() {
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_add, &QPushButton::clicked, this, [this] { guard([this] { startNew(m_discount); }); });
-    connect(m_correct, &QPushButton::clicked, this, [this] { guard([this] { startCorrect(m_discount); }); });
+    connectGuarded(m_add, &QPushButton::clicked, this, [this] { startNew(m_discount); });
+    connectGuarded(m_correct, &QPushButton::clicked, this, [this] { startCorrect(m_discount); });
     m_listGrid->onDoubleClick([this] { startCorrect(m_discount); });
-    connect(m_print, &QPushButton::clicked, this, [this] { guard([this] { suiButton1Click(); }); });
-    connect(m_pick, &QPushButton::clicked, this, [this] { guard([this] { Button6Click(); }); });
+    connectGuarded(m_print, &QPushButton::clicked, this, &TFzakakarty::suiButton1Click);
+    connectGuarded(m_pick, &QPushButton::clicked, this, &TFzakakarty::Button6Click);
 }
 
 void TFzakakarty::Button6Click() {

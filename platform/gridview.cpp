@@ -66,7 +66,8 @@ void configureGrid(QTableView *grid, RecordModel *model) {
     if (!GridExport::of(grid)) new GridExport(grid);
 }
 
-ListGrid::ListGrid(QTableView *grid, RecordModel *model) : QObject(grid), m_grid(grid), m_model(model) {
+ListGrid::ListGrid(QTableView *grid, RecordModel *model, const WindowGuard &guard)
+    : QObject(grid), m_guard(guard), m_grid(grid), m_model(model) {
     configureGrid(grid, model);
 }
 
@@ -81,8 +82,8 @@ void ListGrid::setCurrentRow(int row) {
     m_grid->scrollTo(idx);
 }
 
-bool ListGrid::run(const std::function<void()> &handler) {
-    return guard ? guard(handler) : guarded(m_grid->window(), nullptr, handler);
+bool ListGrid::run(const std::function<void()> &handler) const {
+    return m_guard.guard(handler);
 }
 
 void ListGrid::onDoubleClick(std::function<void()> action) {

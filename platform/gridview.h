@@ -10,6 +10,7 @@
 
 class QTableView;
 class RecordModel;
+class WindowGuard;
 
 void configureGrid(QTableView *grid, RecordModel *model);
 
@@ -26,7 +27,8 @@ public:
         bool showSelection = false; // "Hledat" opens with "zobrazit výběr" ticked
     };
 
-    ListGrid(QTableView *grid, RecordModel *model);
+    // Double clicks, title clicks and every row "Hledat" moves to run under the window's guard.
+    ListGrid(QTableView *grid, RecordModel *model, const WindowGuard &guard);
 
     QTableView *grid() const { return m_grid; }
     RecordModel *model() const { return m_model; }
@@ -45,13 +47,11 @@ public:
     std::function<void(int row)> moveTo;
     // Around the whole title click, e.g. hot keys off and on, the journal's lines closed.
     std::function<void()> beforeSearch, afterSearch;
-    // The window's error guard (with its connection, so that an open transaction is rolled
-    // back). Double clicks, title clicks and every row "Hledat" moves to run through it; without
-    // one set, through the standard guard of the grid's window.
-    std::function<bool(const std::function<void()> &)> guard;
+    // Runs a handler under the window's guard; false when an error stopped it.
+    bool run(const std::function<void()> &handler) const;
 
 private:
-    bool run(const std::function<void()> &handler);
+    const WindowGuard &m_guard;
 
     QTableView *m_grid;
     RecordModel *m_model;

@@ -34,3 +34,18 @@ bool guarded(QWidget *parent, Db *db, const std::function<void()> &handler) {
     showErrorBox(parent, text);
     return false;
 }
+
+bool WindowGuard::guard(const std::function<void()> &handler) const {
+    return guarded(m_guardWindow, m_guardDb, handler);
+}
+
+WindowGuard::~WindowGuard() {
+    for (const QMetaObject::Connection &c : m_guardedConnections)
+        QObject::disconnect(c);
+}
+
+void WindowGuard::holdConnection(const QMetaObject::Connection &connection) {
+    // those of widgets gone meanwhile (a property panel built again) are dropped
+    std::erase_if(m_guardedConnections, [](const QMetaObject::Connection &c) { return !c; });
+    m_guardedConnections.push_back(connection);
+}

@@ -9,7 +9,7 @@ namespace {
 int pauses = 0; // open HotKeys::Pause scopes
 } // namespace
 
-HotKeys::HotKeys(QObject *parent) : QObject(parent) {}
+HotKeys::HotKeys(const WindowGuard &guard, QObject *parent) : QObject(parent), m_guard(guard) {}
 
 HotKeys::~HotKeys() {
     setActive(false);
@@ -60,10 +60,7 @@ bool HotKeys::eventFilter(QObject *watched, QEvent *event) {
                 event->accept(); // keep the key from menu short-cuts: it comes back as KeyPress
                 return true;
             }
-            if (guard)
-                guard(*h);
-            else
-                guarded(QApplication::activeWindow(), nullptr, *h);
+            m_guard.guard(*h);
             return true;
         }
     }

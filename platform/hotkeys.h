@@ -8,10 +8,13 @@
 #include <functional>
 #include <vector>
 
+class WindowGuard;
+
 class HotKeys : public QObject {
     Q_OBJECT
 public:
-    explicit HotKeys(QObject *parent = nullptr);
+    // Every key's handler runs under the window's guard.
+    explicit HotKeys(const WindowGuard &guard, QObject *parent = nullptr);
     ~HotKeys() override;
 
     void add(QKeyCombination key, std::function<void()> handler);
@@ -31,15 +34,12 @@ public:
         Pause &operator=(const Pause &) = delete;
     };
 
-    // The window's error guard, through which every handler runs; without one set, the
-    // standard guard of the active window (no connection to roll back).
-    std::function<bool(const std::function<void()> &)> guard;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     const std::function<void()> *handlerFor(QKeyCombination key) const;
+    const WindowGuard &m_guard;
     std::vector<std::pair<QKeyCombination, std::function<void()>>> m_keys;
     bool m_active = false;
 };

@@ -11,13 +11,18 @@
 #include <QVBoxLayout>
 
 SearchDialog::SearchDialog(RecordModel &model, const QString &field, int startRow, QWidget *parent)
-    : QDialog(parent), m_model(model), m_field(field), m_startRow(startRow),
+    : QDialog(parent), WindowGuard(this, nullptr), m_model(model), m_field(field), m_startRow(startRow),
       m_startSource(model.sourceOfRow(startRow)), m_row(startRow), m_source(m_startSource) {
     setObjectName(QStringLiteral("SearchDialog"));
     setWindowTitle(QStringLiteral("Hledat"));
-    const int column = model.columnOf(field);
+    createLayout();
+    createConnections();
+}
+
+void SearchDialog::createLayout() {
+    const int column = m_model.columnOf(m_field);
     const QString caption =
-        column >= 0 ? model.headerData(column, Qt::Horizontal).toString().trimmed() : field;
+        column >= 0 ? m_model.headerData(column, Qt::Horizontal).toString().trimmed() : m_field;
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("EditHledat"));
@@ -34,14 +39,14 @@ SearchDialog::SearchDialog(RecordModel &model, const QString &field, int startRo
     form->addRow(label, m_edit);
     m_edit->setAccessibleName(caption);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_buttons = new QDialogButtonBox(this);
+    QPushButton *ok = m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("ButtonOK"));
     ok->setDefault(true);
-    QPushButton *next = buttons->addButton(QStringLiteral("Další"), QDialogButtonBox::ActionRole);
-    next->setObjectName(QStringLiteral("ButtonDalsi"));
-    next->setAutoDefault(false);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
+    m_next = m_buttons->addButton(QStringLiteral("Další"), QDialogButtonBox::ActionRole);
+    m_next->setObjectName(QStringLiteral("ButtonDalsi"));
+    m_next->setAutoDefault(false);
+    QPushButton *cancel = m_buttons->addButton(QStringLiteral("Zrušit"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("ButtonZrusit"));
     cancel->setAutoDefault(false);
 
@@ -50,14 +55,20 @@ SearchDialog::SearchDialog(RecordModel &model, const QString &field, int startRo
     layout->addWidget(m_selection);
     layout->addWidget(m_partial);
     layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons);
+}
 
-    connect(m_edit, &QLineEdit::textEdited, this, [this] { search(0); });
-    connect(m_partial, &QCheckBox::toggled, this, [this] { search(0); });
-    connect(m_selection, &QCheckBox::toggled, this, [this] { select(); });
-    connect(next, &QPushButton::clicked, this, [this] { search(m_row + 1); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+void SearchDialog::createConnections() {
+    connectGuarded(m_edit, &QLineEdit::textEdited, this, [this] { search(0); });
+    connectGuarded(m_partial, &QCheckBox::toggled, this, [this] { search(0); });
+    connectGuarded(m_selection, &QCheckBox::toggled, this, &SearchDialog::select);
+    connectGuarded(m_next, &QPushButton::clicked, this, &SearchDialog::searchNext);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void SearchDialog::searchNext() {
+    search(m_row + 1);
 }
 
 void SearchDialog::done(int result) {
@@ -133,7 +144,7 @@ int SearchDialog::run(RecordModel &model, const QString &field, int startRow, bo
     dlg.setPartial(partial);
     dlg.setShowSelection(showSelection);
     if (at) dlg.move(*at);
-    if (moved) connect(&dlg, &SearchDialog::rowFound, &dlg, moved);
+    if (moved) connectGuarded(&dlg, &SearchDialog::rowFound, &dlg, moved);
     dlg.exec();
     return dlg.foundRow();
 }

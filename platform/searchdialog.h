@@ -5,17 +5,21 @@
 // closes, it shows every row again. "OK" keeps the row found, "Zrušit" goes back to where the
 // list stood.
 
+#include "platform/guard.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
+class QDialogButtonBox;
+class QPushButton;
 class QLineEdit;
 class QLabel;
 class RecordModel;
 
-class SearchDialog : public QDialog {
+class SearchDialog : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     SearchDialog(RecordModel &model, const QString &field, int startRow, QWidget *parent = nullptr);
@@ -41,7 +45,10 @@ signals:
     void rowFound(int row);
 
 private:
+    void createLayout();
+    void createConnections();
     void search(int from);
+    void searchNext();
     // The selection as the options and the text ask; the list back on the row found.
     void select();
 
@@ -57,4 +64,6 @@ private:
     QCheckBox *m_partial;
     QCheckBox *m_selection;
     QLabel *m_status;
+    QPushButton *m_next;
+    QDialogButtonBox *m_buttons;
 };

@@ -20,7 +20,8 @@
 
 TFhisto::TFhisto(QWidget *owner, AppContext &context, const QString &itemCode, const QString &itemName,
                  const QString &centreCode)
-    : QDialog(owner), m_ctx(context), m_itemCode(itemCode), m_centreCode(centreCode) {
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context), m_itemCode(itemCode),
+      m_centreCode(centreCode) {
     setObjectName(QStringLiteral("TFhisto"));
     setWindowTitle(QStringLiteral("Historie zboží"));
     createLayout();
@@ -97,14 +98,12 @@ void TFhisto::createLayout() {
 }
 
 void TFhisto::createConnections() {
-    auto filter = [this] { guarded(this, &m_ctx.db(), [this] { suiCheckGroup1Click(); }); };
     for (QCheckBox *c : {m_receipts, m_deliveries, m_tills, m_fromDate})
-        connect(c, &QCheckBox::clicked, this, filter);
-    connect(m_date, &DateEdit::dateChanged, this, [this, filter] {
-        if (!m_building) filter();
+        connectGuarded(c, &QCheckBox::clicked, this, &TFhisto::suiCheckGroup1Click);
+    connectGuarded(m_date, &DateEdit::dateChanged, this, [this] {
+        if (!m_building) suiCheckGroup1Click();
     });
-    connect(m_print, &QPushButton::clicked, this,
-            [this] { guarded(this, &m_ctx.db(), [this] { suiButton1Click(); }); });
+    connectGuarded(m_print, &QPushButton::clicked, this, &TFhisto::suiButton1Click);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -112,7 +111,7 @@ void TFhisto::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (!m_history) guarded(this, &m_ctx.db(), [this] { FormShow(); });
+    if (!m_history) guard([this] { FormShow(); });
 }
 
 void TFhisto::FormShow() {
@@ -152,6 +151,6 @@ void TFhisto::suiButton1Click() {
 }
 
 void TFhisto::done(int r) {
-    if (m_history) guarded(this, &m_ctx.db(), [this] { m_history->drop(); });
+    if (m_history) guard([this] { m_history->drop(); });
     QDialog::done(r);
 }

@@ -3,6 +3,7 @@
 // Published for the catalogue, whose list opens it too.
 
 #include "common/context.h"
+#include "platform/guard.h"
 #include "receipt/history.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-class TFhisto : public QDialog {
+class TFhisto : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     TFhisto(QWidget *owner, AppContext &context, const QString &itemCode, const QString &itemName,

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFnabadre::TFnabadre(QWidget *owner) : QDialog(owner) {
+TFnabadre::TFnabadre(QWidget *owner) : QDialog(owner), WindowGuard(this, nullptr) {
     setObjectName(QStringLiteral("TFnabadre"));
     setWindowTitle(QStringLiteral("Adresář"));
     m_list.setColumns({
@@ -31,7 +31,7 @@ void TFnabadre::createLayout() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Adresy"));
-    m_listGrid = new ListGrid(m_grid, &m_list);
+    m_listGrid = new ListGrid(m_grid, &m_list, *this);
     m_take = new QPushButton(QStringLiteral("Převzít"), this);
     m_take->setObjectName(QStringLiteral("suitempButton1"));
     m_back = new QPushButton(QStringLiteral("Zpět"), this);
@@ -50,14 +50,11 @@ void TFnabadre::createConnections() {
     m_listGrid->searchOnTitleClick({true, QPoint(600, 200)});
     m_listGrid->beforeSearch = [this] { m_keys.setActive(false); };
     m_listGrid->afterSearch = [this] { m_keys.setActive(true); };
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guarded(this, nullptr, h); };
-    m_keys.guard = m_listGrid->guard;
     m_listGrid->onDoubleClick([this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Return), [this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_F3),
                [this] { m_listGrid->titleClick(m_list.columnOf(col::NAZEVPODNI)); });
-    connect(m_take, &QPushButton::clicked, this,
-            [this] { guarded(this, nullptr, [this] { suitempButton1Click(); }); });
+    connectGuarded(m_take, &QPushButton::clicked, this, &TFnabadre::suitempButton1Click);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
 }
 

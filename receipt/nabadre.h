@@ -4,6 +4,7 @@
 // list's sort stays for later showings. Published for other subsystems that pick a partner.
 
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "platform/hotkeys.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ struct Address {
     QString ico, nazevpodni, sidlo, ulicecislo, psc, posta;
 };
 
-class TFnabadre : public QDialog {
+class TFnabadre : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     explicit TFnabadre(QWidget *owner);
@@ -42,7 +43,7 @@ private:
 
     int Tag = 0; // 1 after "Převzít"
     RecordModel m_list;
-    HotKeys m_keys;
+    HotKeys m_keys{*this};
     QTableView *m_grid; // DBGrid1
     ListGrid *m_listGrid;
     QPushButton *m_take, *m_back; // suitempButton1 "Převzít", suitempButton2 "Zpět"

@@ -15,7 +15,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFnabcen::TFnabcen(QWidget *owner, AppContext &context) : QDialog(owner), m_ctx(context) {
+TFnabcen::TFnabcen(QWidget *owner, AppContext &context)
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context) {
     setObjectName(QStringLiteral("TFnabcen"));
     setWindowTitle(QStringLiteral("Zboží"));
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -36,7 +37,7 @@ void TFnabcen::createLayout() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Zboží"));
-    m_listGrid = new ListGrid(m_grid, &m_list);
+    m_listGrid = new ListGrid(m_grid, &m_list, *this);
     auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -67,21 +68,15 @@ void TFnabcen::createConnections() {
     m_listGrid->searchOnTitleClick({false, QPoint(600, 200)});
     m_listGrid->beforeSearch = [this] { m_keys.setActive(false); };
     m_listGrid->afterSearch = [this] { m_keys.setActive(true); };
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guarded(this, &m_ctx.db(), h); };
-    m_keys.guard = m_listGrid->guard;
     m_listGrid->onDoubleClick([this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Return), [this] { suitempButton1Click(); });
     m_keys.add(QKeyCombination(Qt::Key_Escape), [this] { reject(); });
     m_keys.add(QKeyCombination(Qt::Key_F3), [this] { m_listGrid->titleClick(m_list.columnOf(col::NAZEV)); });
-    connect(m_take, &QPushButton::clicked, this,
-            [this] { m_listGrid->guard([this] { suitempButton1Click(); }); });
+    connectGuarded(m_take, &QPushButton::clicked, this, &TFnabcen::suitempButton1Click);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_stock, &QPushButton::clicked, this,
-            [this] { guarded(this, &m_ctx.db(), [this] { suiButton1Click(); }); });
-    connect(m_history, &QPushButton::clicked, this,
-            [this] { guarded(this, &m_ctx.db(), [this] { suiButton2Click(); }); });
-    connect(m_showNc, &QCheckBox::clicked, this,
-            [this] { m_listGrid->guard([this] { suiCheckBox1Click(); }); });
+    connectGuarded(m_stock, &QPushButton::clicked, this, &TFnabcen::suiButton1Click);
+    connectGuarded(m_history, &QPushButton::clicked, this, &TFnabcen::suiButton2Click);
+    connectGuarded(m_showNc, &QCheckBox::clicked, this, &TFnabcen::suiCheckBox1Click);
 }
 
 void TFnabcen::setList(const QString &stredisko) {
@@ -122,7 +117,7 @@ void TFnabcen::showEvent(QShowEvent *event) {
     suiCheckBox1Click();
     if (!m_list.isOpen()) {
         const CursorScope hourglass;
-        guarded(this, &m_ctx.db(), [this] { openList(); });
+        guard([this] { openList(); });
     }
     m_grid->setFocus();
     if (Tag == -1) m_stock->click();

@@ -6,6 +6,7 @@
 
 #include "common/context.h"
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "platform/hotkeys.h"
 #include "receipt/itemlist.h"
 
@@ -18,7 +19,7 @@ class QCheckBox;
 class QPushButton;
 class QTableView;
 
-class TFnabcen : public QDialog {
+class TFnabcen : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     TFnabcen(QWidget *owner, AppContext &context);
@@ -53,7 +54,7 @@ private:
     int Tag = 0; // -1: recompute stock when shown; 1 after "Převzít"
     std::unique_ptr<ItemList> m_items;
     RecordModel m_list;
-    HotKeys m_keys;
+    HotKeys m_keys{*this};
     QTableView *m_grid; // DBGrid1
     ListGrid *m_listGrid;
     QPushButton *m_take, *m_back, *m_stock,

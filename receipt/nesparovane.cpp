@@ -21,9 +21,15 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 } // namespace
 
 TFnesparovane::TFnesparovane(QWidget *owner, Db *db, QVector<ImportLine> &lines, Resolve resolve)
-    : QDialog(owner), m_db(db), m_lines(lines), m_resolve(std::move(resolve)) {
+    : QDialog(owner), WindowGuard(this, db), m_lines(lines), m_resolve(std::move(resolve)) {
     setObjectName(QStringLiteral("TFnesparovane"));
     setWindowTitle(QStringLiteral("Nespárované řádky"));
+    createLayout();
+    createConnections();
+    resize(1020, 420);
+}
+
+void TFnesparovane::createLayout() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     m_list.setColumns({
         {QStringLiteral("radek"), QStringLiteral("Řádek"), 45, right, right},
@@ -39,7 +45,7 @@ TFnesparovane::TFnesparovane(QWidget *owner, Db *db, QVector<ImportLine> &lines,
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Nespárované řádky faktury"));
-    m_listGrid = new ListGrid(DBGrid1, &m_list);
+    m_listGrid = new ListGrid(DBGrid1, &m_list, *this);
     ButtonVybrat = button(this, QStringLiteral("ButtonVybrat"), QStringLiteral("Vybrat kartu   F3"));
     ButtonKarta = button(this, QStringLiteral("ButtonKarta"), QStringLiteral("Založení karty"));
     ButtonKarta->setToolTip(QStringLiteral("Založí kartu v seznamu podle řádku faktury"));
@@ -54,22 +60,16 @@ TFnesparovane::TFnesparovane(QWidget *owner, Db *db, QVector<ImportLine> &lines,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttons);
-    resize(1020, 420);
+}
 
-    m_listGrid->guard = [this](const std::function<void()> &h) { return guard(h); };
-    m_keys.guard = m_listGrid->guard;
+void TFnesparovane::createConnections() {
     m_listGrid->onDoubleClick([this] { ButtonVybratClick(); });
     m_keys.add(QKeyCombination(Qt::Key_F3), [this] { ButtonVybrat->click(); });
     m_keys.add(QKeyCombination(Qt::Key_Delete), [this] { ButtonVynechat->click(); });
-    connect(ButtonVybrat, &QPushButton::clicked, this, [this] { guard([this] { ButtonVybratClick(); }); });
-    connect(ButtonKarta, &QPushButton::clicked, this, [this] { guard([this] { ButtonKartaClick(); }); });
-    connect(ButtonVynechat, &QPushButton::clicked, this,
-            [this] { guard([this] { ButtonVynechatClick(); }); });
+    connectGuarded(ButtonVybrat, &QPushButton::clicked, this, &TFnesparovane::ButtonVybratClick);
+    connectGuarded(ButtonKarta, &QPushButton::clicked, this, &TFnesparovane::ButtonKartaClick);
+    connectGuarded(ButtonVynechat, &QPushButton::clicked, this, &TFnesparovane::ButtonVynechatClick);
     connect(ButtonHotovo, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-bool TFnesparovane::guard(const std::function<void()> &handler) {
-    return guarded(this, m_db, handler);
 }
 
 void TFnesparovane::showModal() {

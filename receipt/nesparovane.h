@@ -5,6 +5,7 @@
 // every choice made; the editor then writes the chosen lines into the receipt.
 
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "platform/hotkeys.h"
 #include "platform/messagebox.h"
 #include "receipt/isdocimport.h"
@@ -17,7 +18,7 @@ class QPushButton;
 class QTableView;
 class ListGrid;
 
-class TFnesparovane : public QDialog {
+class TFnesparovane : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     // Tries the item for the line; empty when taken, else the refusal's text.
@@ -38,31 +39,28 @@ public:
     const QVector<int> &rows() const { return m_rows; }
     const RecordModel &list() const { return m_list; }
 
-    QTableView *DBGrid1;
-    QPushButton *ButtonVybrat, *ButtonKarta, *ButtonVynechat, *ButtonHotovo;
-
-    void ButtonVybratClick();   // pick an item
-    void ButtonKartaClick();    // create a card
-    void ButtonVynechatClick(); // leave the line out, or take it back
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void done(int r) override;
 
 private:
-    // Every handler runs through it: an error is shown in the error box and the window stays.
-    bool guard(const std::function<void()> &handler);
+    void createLayout();
+    void createConnections();
+    void ButtonVybratClick();   // pick an item
+    void ButtonKartaClick();    // create a card
+    void ButtonVynechatClick(); // leave the line out, or take it back
     void refresh();
     // The line under the cursor, -1 without one or when it is already in the receipt.
     int currentLine();
     void take(int index, const QString &jkpov);
 
-    Db *m_db;
     QVector<ImportLine> &m_lines;
     Resolve m_resolve;
     QVector<int> m_rows;
     RecordModel m_list;
     ListGrid *m_listGrid = nullptr;
-    HotKeys m_keys;
+    HotKeys m_keys{*this};
     Dotaz m_dotaz{QStringLiteral("Prodejna příjem")};
+    QTableView *DBGrid1;
+    QPushButton *ButtonVybrat, *ButtonKarta, *ButtonVynechat, *ButtonHotovo;
 };

@@ -2,7 +2,6 @@
 
 #include "receipt/nabadre.h"
 #include "receipt/nabcen.h"
-#include "receipt/nesparovane.h"
 
 #include "common/helpers.h"
 #include "common/numfmt.h"
@@ -49,7 +48,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-TFprijem::TFprijem(QWidget *owner, AppContext &context) : QDialog(owner), m_ctx(context) {
+TFprijem::TFprijem(QWidget *owner, AppContext &context)
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context) {
     setObjectName(QStringLiteral("TFprijem"));
     setWindowTitle(QStringLiteral("Příjem zboží"));
     createLayout();
@@ -59,8 +59,6 @@ TFprijem::TFprijem(QWidget *owner, AppContext &context) : QDialog(owner), m_ctx(
 }
 
 void TFprijem::createConnections() {
-    m_headerKeys.guard = [this](const std::function<void()> &h) { return guard(h); };
-    m_lineKeys.guard = m_headerKeys.guard;
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_P), [this] { suitempButton2->click(); });
     m_headerKeys.add(QKeyCombination(Qt::CTRL, Qt::Key_O), [this] { suitempButtonOpravit->click(); });
     m_headerKeys.add(QKeyCombination(Qt::Key_F3), [this] { suitempButton8->click(); });
@@ -71,28 +69,19 @@ void TFprijem::createConnections() {
     });
     m_lineKeys.add(QKeyCombination(Qt::Key_F3), [this] { suitempButton3->click(); });
 
-    connect(suitempButton2, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton2Click(); }); });
-    connect(suitempButtonOpravit, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButtonOpravitClick(); }); });
-    connect(suiButton1, &QPushButton::clicked, this, [this] { guard([this] { suiButton1Click(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
-    connect(suiButton2, &QPushButton::clicked, this, [this] { guard([this] { suiButton2Click(); }); });
-    connect(suiButton3, &QPushButton::clicked, this, [this] { guard([this] { suiButton3Click(); }); });
-    connect(suitempButton5, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton5Click(); }); });
-    connect(suitempButton9, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton9Click(); }); });
-    connect(suitempButton8, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton8Click(); }); });
-    connect(suitempButton3, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton3Click(); }); });
-    connect(suitempButton10, &QPushButton::clicked, this,
-            [this] { guard([this] { suitempButton10Click(); }); });
-    connect(ButtonNesparovane, &QPushButton::clicked, this,
-            [this] { guard([this] { ButtonNesparovaneClick(); }); });
-    connect(DBGrid1, &QTableView::doubleClicked, this,
-            [this] { guard([this] { suitempButtonOpravitClick(); }); });
+    connectGuarded(suitempButton2, &QPushButton::clicked, this, &TFprijem::suitempButton2Click);
+    connectGuarded(suitempButtonOpravit, &QPushButton::clicked, this, &TFprijem::suitempButtonOpravitClick);
+    connectGuarded(suiButton1, &QPushButton::clicked, this, &TFprijem::suiButton1Click);
+    connectGuarded(Button4, &QPushButton::clicked, this, &TFprijem::Button4Click);
+    connectGuarded(suiButton2, &QPushButton::clicked, this, &TFprijem::suiButton2Click);
+    connectGuarded(suiButton3, &QPushButton::clicked, this, &TFprijem::suiButton3Click);
+    connectGuarded(suitempButton5, &QPushButton::clicked, this, &TFprijem::suitempButton5Click);
+    connectGuarded(suitempButton9, &QPushButton::clicked, this, &TFprijem::suitempButton9Click);
+    connectGuarded(suitempButton8, &QPushButton::clicked, this, &TFprijem::suitempButton8Click);
+    connectGuarded(suitempButton3, &QPushButton::clicked, this, &TFprijem::suitempButton3Click);
+    connectGuarded(suitempButton10, &QPushButton::clicked, this, &TFprijem::suitempButton10Click);
+    connectGuarded(ButtonNesparovane, &QPushButton::clicked, this, &TFprijem::ButtonNesparovaneClick);
+    connectGuarded(DBGrid1, &QTableView::doubleClicked, this, &TFprijem::suitempButtonOpravitClick);
     for (QWidget *w :
          {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(DBEdit5), static_cast<QWidget *>(DBEdit6),
           static_cast<QWidget *>(DBEdit1), static_cast<QWidget *>(DBEdit3), static_cast<QWidget *>(DBEdit4),
@@ -103,10 +92,6 @@ void TFprijem::createConnections() {
 TFprijem::~TFprijem() {
     m_headerKeys.setActive(false);
     m_lineKeys.setActive(false);
-}
-
-bool TFprijem::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
 }
 
 void TFprijem::createLayout() {
@@ -297,17 +282,14 @@ void TFprijem::setHeaderMode(bool header) {
     m_headerKeys.setActive(header);
 }
 
-void TFprijem::showModal() {
+qint64 TFprijem::edit(EditMode mode, qint64 number, const QString &importFile) {
+    editMode = mode;
+    documentNumber = number;
     m_doc = std::make_unique<ReceiptDocument>(m_ctx.db(), m_ctx.CisloPC, m_ctx.Stredisko);
-    m_import.reset();
-    m_invoice.reset();
-    m_importLines.clear();
-    m_importWarnings.clear();
-    const QString file = importFile;
-    importFile.clear();
-    if (!file.isEmpty() && editMode == EditMode::New) {
+    m_invoice.clear();
+    if (!importFile.isEmpty() && editMode == EditMode::New) {
         bool go = false;
-        if (!guard([&] { go = prepareImport(file); }) || !go) return;
+        if (!guard([&] { go = m_invoice.prepare(importFile); }) || !go) return documentNumber;
     }
     DBGrid1->setModel(nullptr);
     configureGrid(DBGrid1, &m_doc->lines());
@@ -315,9 +297,10 @@ void TFprijem::showModal() {
         move(screen->availableGeometry().center() - rect().center());
     if (!guard([this] { FormShow(); })) {
         done(QDialog::Rejected);
-        return;
+        return documentNumber;
     }
     exec();
+    return documentNumber;
 }
 
 void TFprijem::FormShow() {
@@ -328,13 +311,12 @@ void TFprijem::FormShow() {
     applyCardRule();
     if (editMode == EditMode::New && continuePending()) {
         // the receipt left by a run that ended without closing the editor
-        if (m_invoice) {
+        if (m_invoice.active()) {
             m_dotaz.ask(this,
                         QStringLiteral("Pokračujete v rozpracované příjemce, e-faktura %1 se nenačetla.")
-                            .arg(m_invoice->id),
+                            .arg(m_invoice.invoice()->id),
                         {QStringLiteral("OK")}, MsgIcon::Information);
-            m_invoice.reset();
-            m_import.reset();
+            m_invoice.clear();
         }
     } else {
         const CursorScope hourglass;
@@ -367,159 +349,51 @@ void TFprijem::FormShow() {
         }
     }
     DBDateEdit1->setFocus();
-    if (m_invoice) applyImport();
+    if (m_invoice.active()) applyImport();
     showImportStatus();
 }
 
-bool TFprijem::prepareImport(const QString &file) {
-    IsdocResult read;
-    {
-        const CursorScope hourglass;
-        read = isdoc::readFile(file);
-    }
-    if (!read.ok()) {
-        m_dotaz.ask(this, read.error, {QStringLiteral("OK")}, MsgIcon::Stop);
-        return false;
-    }
-    const IsdocInvoice &invoice = *read.invoice;
-    if (const QString refused = IsdocImport::refusal(invoice); !refused.isEmpty()) {
-        m_dotaz.ask(this, refused, {QStringLiteral("OK")}, MsgIcon::Stop);
-        return false;
-    }
-    auto import = std::make_unique<IsdocImport>(m_ctx.db(), m_ctx.Stredisko);
-    if (const std::optional<qint64> number = import->receivedAs(invoice)) {
-        if (m_dotaz.ask(this,
-                        QStringLiteral("Doklad dodavatele %1 je již přijat příjemkou č. %2.\rPřesto založit "
-                                       "další příjemku?")
-                            .arg(supplierDocumentNumber(invoice.id))
-                            .arg(*number),
-                        {QStringLiteral("Pokračovat"), QStringLiteral("Zpět")}, MsgIcon::Question) != 1)
-            return false;
-    }
-    if (!import->supplierKnown(invoice.supplier.ico)) {
-        const IsdocParty &p = invoice.supplier;
-        const QString street =
-            p.buildingNumber.isEmpty() ? p.street : p.street + QLatin1Char(' ') + p.buildingNumber;
-        if (m_dotaz.ask(
-                this,
-                QStringLiteral("Dodavatel s IČO %1 není v adresáři.\rPřidat ho podle faktury: %2, %3, %4 "
-                               "%5?")
-                    .arg(p.ico, p.name, street, p.postalZone, p.city),
-                {QStringLiteral("Přidat"), QStringLiteral("Zpět")}, MsgIcon::Question) != 1)
-            return false;
-        import->addSupplier(p);
-    }
-    m_importWarnings = import->warnings(invoice);
-    m_import = std::move(import);
-    m_invoice = invoice;
-    return true;
-}
-
 void TFprijem::applyImport() {
-    {
-        BusyScope busy(this, QStringLiteral("Příjemka - načítám e-fakturu"));
-        IsdocImport::fillHeader(*m_doc, *m_invoice);
-        m_importLines = m_import->match(*m_invoice, *m_doc);
-        IsdocImport::writeLines(*m_doc, m_importLines);
-    }
+    const bool allMatched = m_invoice.apply(*m_doc);
     DBEdit1->setText(m_doc->header(col::ICO).toString());
     DBEdit2->setText(m_doc->header(col::NAZEVPODNI).toString());
     DBEdit3->setText(m_doc->header(col::SIDLO).toString());
     DBEdit4->setText(m_doc->header(col::ULICECISLO).toString());
     DBEdit8->setText(m_doc->header(col::CIDODODAV).toString());
     SoucetD();
-    const bool allMatched = std::all_of(m_importLines.cbegin(), m_importLines.cend(),
-                                        [](const ImportLine &l) { return l.matched(); });
     if (allMatched) {
         // checked at a glance, saved with Enter
         suitempButton9->setFocus();
     } else {
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && m_invoice && !m_lineMode) guard([this] { ButtonNesparovaneClick(); });
+            if (isVisible() && m_invoice.active() && !m_lineMode) guard([this] { ButtonNesparovaneClick(); });
         });
     }
 }
 
 void TFprijem::ButtonNesparovaneClick() {
-    if (!m_invoice || m_lineMode) return;
+    if (!m_invoice.active() || m_lineMode) return;
     m_headerKeys.setActive(false);
     const auto keysBack = qScopeGuard([this] {
         if (!m_lineMode) m_headerKeys.setActive(true);
     });
-    TFnesparovane window(this, &m_ctx.db(), m_importLines, [this](ImportLine &line, const QString &jkpov) {
-        return m_import->pick(line, jkpov, *m_invoice, *m_doc);
-    });
-    if (m_itemPicker) window.pickItem = [this] { return m_itemPicker->pick(m_ctx.recomputeStockFirst()); };
-    if (m_newCardWindow && (m_ctx.hlavniStredisko.isEmpty() || m_ctx.hlavniStredisko == m_ctx.Stredisko)) {
-        window.newCard = [this, &window](const ImportLine &l) {
-            QHash<QString, QVariant> draft{{QStringLiteral("NAZEV"), l.source.description.left(40)},
-                                           {QStringLiteral("DPH"), qRound(l.source.vatPercent)}};
-            if (!l.source.ean.isEmpty()) draft.insert(QStringLiteral("EAN"), l.source.ean);
-            if (!l.source.unit.isEmpty())
-                draft.insert(QStringLiteral("MJ"), normalisedUnit(l.source.unit).left(3));
-            std::optional<QString> code = m_newCardWindow(&window, draft);
-            if (code) m_doc->loadQuickNumbers();
-            return code;
-        };
-    }
-    window.showModal();
-    m_import->remember(m_invoice->supplier.ico, m_importLines);
-    IsdocImport::writeLines(*m_doc, m_importLines);
+    const bool allWritten = m_invoice.resolveUnmatched(*m_doc, m_itemPicker, m_newCardWindow);
     activateWindow();
     SoucetD();
     // every line on the receipt: checked at a glance and saved with Enter; else the lines
-    const bool allWritten = std::all_of(m_importLines.cbegin(), m_importLines.cend(),
-                                        [](const ImportLine &l) { return l.written; });
     if (allWritten) suitempButton9->setFocus();
 }
 
 void TFprijem::showImportStatus() {
-    const bool unresolved = m_invoice && std::any_of(m_importLines.cbegin(), m_importLines.cend(),
-                                                     [](const ImportLine &l) { return !l.written; });
-    ButtonNesparovane->setVisible(unresolved);
-    if (!m_invoice) {
+    ButtonNesparovane->setVisible(m_invoice.unresolved());
+    if (!m_invoice.active()) {
         LabelEfaktura->hide();
         return;
     }
-    const ImportTotals t = IsdocImport::totals(*m_invoice, m_doc->totals());
-    QStringList parts;
-    bool warn = !m_importWarnings.isEmpty();
-    QString total = QStringLiteral("E-faktura %1: příjemka %2 Kč, faktura bez DPH %3 Kč")
-                        .arg(m_invoice->id, Totals::text(t.receipt), Totals::text(t.invoice));
-    if (t.difference() != 0) {
-        total += QStringLiteral(", rozdíl %1 Kč").arg(Totals::text(t.difference()));
-        warn = true;
-    }
-    parts << total + QLatin1Char('.');
-    int waiting = 0, skipped = 0;
-    QSet<QString> present;
-    for (int r = 0; r < m_doc->lines().rowCount(); ++r)
-        present.insert(m_doc->lines().value(r, col::POLOZKA).toString());
-    QStringList dph;
-    for (const ImportLine &l : std::as_const(m_importLines)) {
-        if (l.skipped)
-            ++skipped;
-        else if (!l.written)
-            ++waiting;
-        else if (l.dphDiffers && present.contains(l.line.polozka))
-            dph << QStringLiteral("%1 (karta %2 %, faktura %3 %)")
-                       .arg(l.line.jkpov)
-                       .arg(l.line.dph)
-                       .arg(QString::number(l.invoiceDph, 'g', 15));
-    }
-    if (waiting > 0 || skipped > 0) {
-        parts << QStringLiteral("Nespárované řádky: %1, vynechané: %2.").arg(waiting).arg(skipped);
-        warn = true;
-    }
-    if (!dph.isEmpty()) {
-        parts
-            << QStringLiteral("Sazba DPH karty se liší od faktury: %1.").arg(dph.join(QStringLiteral(", ")));
-        warn = true;
-    }
-    parts << m_importWarnings;
-    LabelEfaktura->setText(parts.join(QLatin1Char(' ')));
+    const ReceiptInvoice::Status status = m_invoice.status(*m_doc);
+    LabelEfaktura->setText(status.text);
     QPalette p = LabelEfaktura->palette();
-    p.setColor(QPalette::WindowText, warn ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, status.warn ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     LabelEfaktura->setPalette(p);
     LabelEfaktura->show();
 }

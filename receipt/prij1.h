@@ -3,11 +3,13 @@
 // panel; the rules and statements live in ReceiptDocument.
 
 #include "common/context.h"
+#include "platform/guard.h"
 #include "platform/hotkeys.h"
 #include "platform/messagebox.h"
 #include "receipt/isdocimport.h"
 #include "receipt/receiptdoc.h"
 #include "receipt/receipteditor.h"
+#include "receipt/receiptinvoice.h"
 
 #include <QDialog>
 
@@ -20,7 +22,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-class TFprijem : public QDialog, public ReceiptEditorContract {
+class TFprijem : public QDialog, public ReceiptEditorContract, public WindowGuard {
     Q_OBJECT
 public:
     // The editor needs the connection, the workstation number, the current centre and the
@@ -28,8 +30,10 @@ public:
     TFprijem(QWidget *owner, AppContext &context);
     ~TFprijem() override;
 
-    // The journal's contract: editMode and documentNumber are set, then the editor is shown.
-    void showModal() override;
+    // The journal's contract: the editor runs modally on one receipt and gives its number.
+    qint64 edit(EditMode editMode, qint64 documentNumber, const QString &importFile = {}) override;
+    // The number edit() gave last.
+    qint64 lastNumber() const { return documentNumber; }
 
     ReceiptDocument *document() { return m_doc.get(); }
     // The address picker, created once at start; enables "Nabídka   F3" of the header.
@@ -42,16 +46,21 @@ public:
     void setCardWindow(CardWindow window);
     // The catalogue's card window for a new item started from `draft` (column -> value): the code
     // of the card saved, or nothing. Used for the lines of an e-invoice without an item.
-    using NewCardWindow =
-        std::function<std::optional<QString>(QWidget *owner, const QHash<QString, QVariant> &draft)>;
+    using NewCardWindow = ReceiptInvoice::NewCardWindow;
     void setNewCardWindow(NewCardWindow window) { m_newCardWindow = std::move(window); }
     // The e-invoice the receipt was made from, and what became of its lines.
-    const std::optional<IsdocInvoice> &invoice() const { return m_invoice; }
-    const QVector<ImportLine> &importLines() const { return m_importLines; }
+    const std::optional<IsdocInvoice> &invoice() const { return m_invoice.invoice(); }
+    const QVector<ImportLine> &importLines() const { return m_invoice.lines(); }
     bool lineMode() const { return m_lineMode; }
     HotKeys &headerKeys() { return m_headerKeys; }
     HotKeys &lineKeys() { return m_lineKeys; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int r) override;
+
+private:
     // Header
     DateEdit *DBDateEdit1;
     QLineEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4,
@@ -90,12 +99,6 @@ public:
     void suiButton3Click();           // OpK
     void ButtonNesparovaneClick();    // the lines of the e-invoice without an item
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void done(int r) override;
-
-private:
     void createLayout();
     QWidget *createHeader();
     QWidget *createLines();
@@ -107,14 +110,11 @@ private:
     bool readNumbers(); // the quantity and price fields into the line; false when not numbers
     void refuse(const Refusal &r);
     void focusOn(Focus f);
-    bool guard(const std::function<void()> &handler);
     void readHeaderFields();
     // Offers to continue a receipt left in the scratch tables; true when it is continued.
     bool continuePending();
     void openCard(const QString &itemCode);
-    // The e-invoice: read, refused or asked about before the receipt is prepared (false: the
-    // editor is not shown), then put into the prepared receipt.
-    bool prepareImport(const QString &file);
+    // The e-invoice put into the prepared receipt, and the header fields showing it.
     void applyImport();
     void showImportStatus();
     void applyCardRule();
@@ -124,14 +124,13 @@ private:
     TFnabcen *m_itemPicker = nullptr;
     CardWindow m_cardWindow;
     NewCardWindow m_newCardWindow;
-    std::unique_ptr<IsdocImport> m_import;
-    std::optional<IsdocInvoice> m_invoice;
-    QVector<ImportLine> m_importLines;
-    QStringList m_importWarnings;
+    ReceiptInvoice m_invoice{this, m_ctx};
     std::unique_ptr<ReceiptDocument> m_doc;
-    HotKeys m_headerKeys, m_lineKeys;
+    HotKeys m_headerKeys{*this}, m_lineKeys{*this};
     Dotaz m_dotaz{QStringLiteral("Prodejna příjem")};
     ReceiptLine m_line;
+    EditMode editMode = EditMode::New;
+    qint64 documentNumber = 0; // the receipt's number, once a new one is saved
     bool m_lineMode = false;
     bool m_saving = false;
     bool m_checking = false;

@@ -1,8 +1,5 @@
 #pragma once
-// What the receipt subsystem offers the journal: an editor of one receipt. The journal sets
-// editMode (a new receipt or a correction) and documentNumber (0, or the receipt's number)
-// before showing it, and reads documentNumber back afterwards (the number a new receipt got).
-// A new receipt may start from a supplier's e-invoice (importFile).
+// What the receipt subsystem offers the journal: an editor of one receipt.
 
 #include "receipt/editmode.h"
 
@@ -11,10 +8,11 @@
 class ReceiptEditorContract {
 public:
     virtual ~ReceiptEditorContract() = default;
-    EditMode editMode = EditMode::New;
-    qint64 documentNumber = 0;
-    // With EditMode::New: the supplier's e-invoice (.isdoc, .isdocx) that the new receipt is
-    // made from. The editor clears it; a file it refuses leaves documentNumber at 0.
-    QString importFile;
-    virtual void showModal() = 0;
+    // Edits one receipt in the modal editor and returns when it closes. EditMode::New: a new
+    // receipt (`documentNumber` 0), made from the supplier's e-invoice (.isdoc, .isdocx)
+    // `importFile` when one is given; EditMode::Correction: the correction of receipt
+    // `documentNumber`. Returns the receipt's number: the one a new receipt was saved under (0
+    // when it was not saved or the file was refused), the corrected one's, or the one of a
+    // receipt continued instead.
+    virtual qint64 edit(EditMode editMode, qint64 documentNumber, const QString &importFile = {}) = 0;
 };

@@ -89,15 +89,11 @@ private:
 } // namespace
 
 ReportWindow::ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title)
-    : QDialog(owner), m_ctx(context) {
+    : QDialog(owner), WindowGuard(this, &context.db()), m_ctx(context) {
     setObjectName(name);
     setWindowTitle(title);
     m_form = new QFormLayout;
     new EnterAsTab(this);
-}
-
-bool ReportWindow::guard(const std::function<void()> &handler) {
-    return guarded(this, &m_ctx.db(), handler);
 }
 
 void ReportWindow::addDates() {
@@ -181,7 +177,7 @@ void ReportWindow::finishLayout() {
     layout->addWidget(m_progress);
     layout->addLayout(m_buttonRow);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cancel, &QPushButton::clicked, this, &ReportWindow::stopReport);
+    connectGuarded(m_cancel, &QPushButton::clicked, this, &ReportWindow::stopReport);
 }
 
 void ReportWindow::stopReport() {
@@ -207,7 +203,7 @@ bool ReportWindow::runReport(const ReportWork &work, const QString &templateName
     m_ok->setEnabled(false);
     QTimer creeping;
     creeping.setInterval(700);
-    connect(&creeping, &QTimer::timeout, this, [this] { creep(); });
+    connectGuarded(&creeping, &QTimer::timeout, this, &ReportWindow::creep);
     ChainStop stop(m_ctx.db().settings());
     QPointer<QWidget> focused = QApplication::focusWidget();
     struct Finish {

@@ -12,6 +12,7 @@
 
 #include "common/context.h"
 #include "common/rowset.h"
+#include "platform/guard.h"
 #include "reports/runner.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class ReportWindow : public QDialog {
+class ReportWindow : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     bool running() const { return m_running; }
@@ -40,7 +41,6 @@ protected:
     QLineEdit *addTextField(const QString &name, const QString &caption);
     QButtonGroup *addRadioGroup(const QString &name, const QString &caption, const QStringList &items);
     void finishLayout();
-    bool guard(const std::function<void()> &handler);
 
     // Runs a report: the progress bar from 5; `work` runs on a connection of its own while the
     // window keeps painting, reports its positions and gives the rows; then the template shows

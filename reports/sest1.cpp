@@ -37,8 +37,8 @@ void TFsest1::createLayout() {
 }
 
 void TFsest1::createConnections() {
-    connect(m_type, &QButtonGroup::idClicked, this, [this] { guard([this] { typeChanged(); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
+    connectGuarded(m_type, &QButtonGroup::idClicked, this, &TFsest1::typeChanged);
+    connectGuarded(m_ok, &QPushButton::clicked, this, &TFsest1::ButtonOKClick);
 }
 
 // The card list has no group totals: " Součet " goes to "Bez součtu" and waits.

@@ -33,8 +33,8 @@ void TFsest2::createLayout() {
 }
 
 void TFsest2::createConnections() {
-    connect(m_type, &QButtonGroup::idClicked, this, [this] { guard([this] { typeChanged(); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
+    connectGuarded(m_type, &QButtonGroup::idClicked, this, &TFsest2::typeChanged);
+    connectGuarded(m_ok, &QPushButton::clicked, this, &TFsest2::ButtonOKClick);
 }
 
 // " Součet " belongs to "Rozpis dokladů" only; its choice stays while it waits.

@@ -45,12 +45,12 @@ void TFsest5::createLayout() {
 }
 
 void TFsest5::createConnections() {
-    connect(m_fromArchive, &QCheckBox::clicked, this, [this] { guard([this] { CheckBox1Click(); }); });
-    connect(m_ok, &QPushButton::clicked, this, [this] { guard([this] { ButtonOKClick(); }); });
-    connect(m_archiveButton, &QPushButton::clicked, this, [this] { guard([this] { ButtonArchivClick(); }); });
+    connectGuarded(m_fromArchive, &QCheckBox::clicked, this, &TFsest5::CheckBox1Click);
+    connectGuarded(m_ok, &QPushButton::clicked, this, &TFsest5::ButtonOKClick);
+    connectGuarded(m_archiveButton, &QPushButton::clicked, this, &TFsest5::ButtonArchivClick);
     // the archive list follows the centre
-    connect(m_centre, &QLineEdit::textChanged, this, [this] {
-        if (m_fromArchive->isChecked()) guard([this] { fillArchives(); });
+    connectGuarded(m_centre, &QLineEdit::textChanged, this, [this] {
+        if (m_fromArchive->isChecked()) fillArchives();
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "testdb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -164,6 +165,12 @@ QWidget *childNamed(QWidget *parent, const QString &name) {
     auto *w = parent ? parent->findChild<QWidget *>(name) : nullptr;
     if (!w) QTest::qFail(qPrintable(QStringLiteral("no widget named %1").arg(name)), __FILE__, __LINE__);
     return w;
+}
+
+QAction *actionNamed(QWidget *parent, const QString &name) {
+    auto *a = parent ? parent->findChild<QAction *>(name) : nullptr;
+    if (!a) QTest::qFail(qPrintable(QStringLiteral("no menu item named %1").arg(name)), __FILE__, __LINE__);
+    return a;
 }
 
 void click(QWidget *parent, const QString &name) {

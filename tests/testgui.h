@@ -14,6 +14,8 @@ class QDialog;
 class RecordModel;
 class QWidget;
 
+class QAction;
+
 namespace testgui {
 
 class Fixture;
@@ -115,5 +117,8 @@ QWidget *childNamed(QWidget *parent, const QString &name);
 template <class T> T *child(QWidget *parent, const QString &name) {
     return qobject_cast<T *>(childNamed(parent, name));
 }
+// A menu item or tool bar command by its object name; the test fails (and nullptr comes back)
+// when it is missing.
+QAction *actionNamed(QWidget *parent, const QString &name);
 
 } // namespace testgui

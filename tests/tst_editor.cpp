@@ -63,18 +63,18 @@ class TestEditor : public QObject, testgui::Fixture {
     // Ctrl+P, a code, Enter, quantity, Enter, [price], Ctrl+Enter
     void enterLine(const QString &code, const QString &quantity, const QString &price = {}) {
         key(Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(focused(), ed->Edit1);
+        QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
         type(code);
         key(Qt::Key_Return);
-        QCOMPARE(focused(), ed->DBEdit5);
+        QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
         if (!quantity.isEmpty()) {
-            ed->DBEdit5->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5"))->selectAll();
             type(quantity);
         }
         key(Qt::Key_Return);
         if (!price.isEmpty()) {
-            QCOMPARE(focused(), ed->DBEdit6);
-            ed->DBEdit6->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->selectAll();
             type(price);
         }
         key(Qt::Key_Return, Qt::ControlModifier);
@@ -101,7 +101,8 @@ private slots:
         w->setReceiptEditor(ed.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(w->Novydoklad1->isEnabled() && w->Opravitdoklad1->isEnabled());
+        QVERIFY(testgui::actionNamed(&*w, QStringLiteral("Novydoklad1"))->isEnabled() &&
+                testgui::actionNamed(&*w, QStringLiteral("Opravitdoklad1"))->isEnabled());
     }
 
     void cleanup() {
@@ -114,33 +115,40 @@ private slots:
     void headerAndLinesByKeys() {
         const auto editorShown = whenEditorShown(ed.get(), [this] {
             QCOMPARE(ed->windowTitle(), QStringLiteral("Příjem zboží"));
-            QCOMPARE(focused(), ed->DBDateEdit1);
-            QCOMPARE(ed->DBDateEdit1->date(), QDate::currentDate());
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("0,00"));
+            QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
+            QCOMPARE(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))->date(),
+                     QDate::currentDate());
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("0,00"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit1);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1")));
             type(QStringLiteral("12345678"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit2); // "Název": read-only, in the tab order
-            QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Mlékárna"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(
+                                    &*ed, QStringLiteral("DBEdit2"))); // "Název": read-only, in the tab order
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(),
+                     QStringLiteral("Mlékárna"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit3);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3")));
             type(QStringLiteral("Brno"));
             key(Qt::Key_Tab);
             type(QStringLiteral("Husova 5"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit8);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8")));
             type(QStringLiteral("FA'7\\8"));
             key(Qt::Key_Return);
 
             enterLine(QStringLiteral("1"), QStringLiteral("3")); // quick number, price proposed
             QVERIFY(!ed->lineMode());
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("31,50"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("31,50"));
             enterLine(QStringLiteral("8590000000017"), QStringLiteral("2,5"),
                       QStringLiteral("12,345")); // EAN, rounded price
-            QCOMPARE(ed->EditSoucetS->text(), QStringLiteral("30,88"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetS"))->text(),
+                     QStringLiteral("30,88"));
             enterLine(QStringLiteral("~~40000002"), QString()); // the marker: quantity 1
-            QCOMPARE(ed->EditSoucetN->text(), QStringLiteral("10,50"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetN"))->text(),
+                     QStringLiteral("10,50"));
             QVERIFY(messages.isEmpty());
             // the Czech digit row becomes 2345678901: no such item
             key(Qt::Key_P, Qt::ControlModifier);
@@ -148,11 +156,14 @@ private slots:
             key(Qt::Key_Return);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].text, QStringLiteral("Položka nenalezena."));
-            QCOMPARE(ed->Edit1->text(), QStringLiteral("2345678901"));
-            QCOMPARE(focused(), ed->Edit1);
-            QTest::mouseClick(ed->suitempButton5, Qt::LeftButton);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1"))->text(),
+                     QStringLiteral("2345678901"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton5")),
+                              Qt::LeftButton);
             QCOMPARE(ed->document()->lineCount(), 3);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         const RowSet h = db.select(QStringLiteral("select ICO, SIDLO, ULICECISLO, CIDODODAV from prijem"));
@@ -168,20 +179,30 @@ private slots:
     void enteredReceiptIsSaved() {
         qint64 saved = 0;
         const auto editorShown = whenEditorShown(ed.get(), [this, &saved] {
-            ed->DBEdit1->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
             type(QStringLiteral("12345678"));
             key(Qt::Key_Tab);
             enterLine(QStringLiteral("1"), QStringLiteral("3"));
             enterLine(QStringLiteral("8590000000017"), QStringLiteral("2,5"), QStringLiteral("12,345"));
             enterLine(QStringLiteral("3~~40000002"), QString());
-            QCOMPARE(ed->DBGrid1->model()->rowCount(), 3);
-            QCOMPARE(ed->DBGrid1->model()->index(1, 5).data().toString(), QStringLiteral("30,88"));
-            QCOMPARE(ed->DBGrid1->model()->headerData(5, Qt::Horizontal).toString(),
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->rowCount(), 3);
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                         ->model()
+                         ->index(1, 5)
+                         .data()
+                         .toString(),
+                     QStringLiteral("30,88"));
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                         ->model()
+                         ->headerData(5, Qt::Horizontal)
+                         .toString(),
                      QStringLiteral("Celkem řádek"));
             // Uložit twice in a row: one save
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
-            saved = ed->documentNumber;
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
+            saved = ed->lastNumber();
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(messages.isEmpty());
@@ -209,7 +230,7 @@ private slots:
         QCOMPARE(l.value(2, col::POLOZKA).toString().size(), 17);
         // the journal stands on the new receipt with its lines
         QCOMPARE(w->journal().currentNumber().value(), expected);
-        QCOMPARE(w->DBGrid2->model()->rowCount(), 3);
+        QCOMPARE(testgui::child<QTableView>(&*w, QStringLiteral("DBGrid2"))->model()->rowCount(), 3);
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp09%'")).rowCount(), 0);
     }
 
@@ -218,11 +239,12 @@ private slots:
             for (int i = 1; i <= 30; ++i)
                 enterLine(i % 2 ? QStringLiteral("2") : QStringLiteral("8594001234561"), QString::number(i));
             QCOMPARE(ed->document()->lineCount(), 30);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(messages.isEmpty());
-        QCOMPARE(w->DBGrid2->model()->rowCount(), 30);
+        QCOMPARE(testgui::child<QTableView>(&*w, QStringLiteral("DBGrid2"))->model()->rowCount(), 30);
         QCOMPARE(db.scalar(QStringLiteral("select sum(MNOZ) from prirad")).toDouble(), 465.0);
         const QString number = QString::number(w->journal().currentNumber().value());
         QCOMPARE(db.select(receiptPrintStatement(number)).rowCount(), 30);
@@ -233,56 +255,68 @@ private slots:
             enterLine(QStringLiteral("1"), QStringLiteral("1"),
                       QStringLiteral("20")); // PC 14 below the price
             key(Qt::Key_O, Qt::ControlModifier);
-            QCOMPARE(ed->EditMarze->text(), QStringLiteral("-6,00"));
-            QCOMPARE(ed->EditProcento->text(), QStringLiteral("-30,0"));
-            QCOMPARE(ed->EditMarze->palette().color(QPalette::Text), QColor(Qt::red));
-            ed->DBEdit6->setFocus();
-            ed->DBEdit6->selectAll();
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditMarze"))->text(),
+                     QStringLiteral("-6,00"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditProcento"))->text(),
+                     QStringLiteral("-30,0"));
+            QCOMPARE(
+                testgui::child<QLineEdit>(&*ed, QStringLiteral("EditMarze"))->palette().color(QPalette::Text),
+                QColor(Qt::red));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->selectAll();
             type(QStringLiteral("7"));
             key(Qt::Key_Return);
-            QCOMPARE(ed->EditMarze->text(), QStringLiteral("7,00"));
-            QCOMPARE(ed->EditProcento->text(), QStringLiteral("100,0"));
-            QVERIFY(ed->EditMarze->palette().color(QPalette::Text) != QColor(Qt::red));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditMarze"))->text(),
+                     QStringLiteral("7,00"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditProcento"))->text(),
+                     QStringLiteral("100,0"));
+            QVERIFY(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditMarze"))
+                        ->palette()
+                        .color(QPalette::Text) != QColor(Qt::red));
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     }
 
     void icoCheck() {
         const auto editorShown = whenEditorShown(ed.get(), [this] {
-            ed->DBEdit1->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
             type(QStringLiteral("12345678 ")); // a trailing space: not found
             key(Qt::Key_Tab);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].text, QStringLiteral("IČO nenalezeno."));
-            QCOMPARE(focused(), ed->DBEdit1);
-            QCOMPARE(ed->DBEdit2->text(), QString());
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1")));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(), QString());
             key(Qt::Key_Backspace);
             key(Qt::Key_Tab);
             QCOMPARE(messages.size(), 1);
-            QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Mlékárna"));
-            QCOMPARE(ed->DBEdit3->text(), QStringLiteral("Zlín"));
-            QCOMPARE(ed->DBEdit4->text(), QStringLiteral("Dlouhá 1"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(),
+                     QStringLiteral("Mlékárna"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->text(),
+                     QStringLiteral("Zlín"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->text(),
+                     QStringLiteral("Dlouhá 1"));
             // an address added meanwhile is not known to this receipt
             db.exec(
                 QStringLiteral("insert into adresar (id, ICO, NAZEVPODNI) values (0, '11111111', 'Nový')"));
-            ed->DBEdit1->setFocus();
-            ed->DBEdit1->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->selectAll();
             type(QStringLiteral("11111111"));
             key(Qt::Key_Tab);
             QCOMPARE(messages.size(), 2);
-            QCOMPARE(focused(), ed->DBEdit1);
-            ed->DBEdit1->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->selectAll();
             type(QStringLiteral("12345678"));
-            ed->DBEdit8->setFocus(Qt::TabFocusReason);
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8"))->setFocus(Qt::TabFocusReason);
             QCOMPARE(messages.size(), 2);
             // leaving the supplier's document number checks the IČO again
-            ed->DBEdit1->setText(QStringLiteral("99999999"));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setText(QStringLiteral("99999999"));
             type(QStringLiteral("FA1"));
             key(Qt::Key_Tab);
             QCOMPARE(messages.size(), 3);
-            QCOMPARE(focused(), ed->DBEdit1);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1")));
             // towards the header's "Zpět": no message
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
             QCOMPARE(messages.size(), 3);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
@@ -293,7 +327,7 @@ private slots:
         TFnabadre picker(w.get());
         ed->setAddressPicker(&picker);
         const auto editorShown = whenEditorShown(ed.get(), [this, &picker] {
-            QVERIFY(ed->suitempButton8->isEnabled());
+            QVERIFY(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton8"))->isEnabled());
             // "Zpět" in the picker leaves the header as it was
             const auto pickerShown = whenEditorShown(&picker, [&picker] {
                 QCOMPARE(picker.windowTitle(), QStringLiteral("Adresář"));
@@ -303,7 +337,7 @@ private slots:
                                   Qt::LeftButton);
             });
             QTest::keyClick(ed.get(), Qt::Key_F3);
-            QCOMPARE(ed->DBEdit1->text(), QString());
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(), QString());
             QVERIFY(ed->headerKeys().isActive());
             // F3, move to O'Brien, Enter
             const auto pickerShownAgain = whenEditorShown(&picker, [&picker] {
@@ -315,9 +349,11 @@ private slots:
             });
             QTest::keyClick(ed.get(), Qt::Key_F3);
             QVERIFY(!picker.keysActive());
-            QCOMPARE(ed->DBEdit1->text(), QStringLiteral("87654321"));
-            QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Pekárna O'Brien"));
-            QCOMPARE(ed->focusWidget(), ed->DBEdit1);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("87654321"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(),
+                     QStringLiteral("Pekárna O'Brien"));
+            QCOMPARE(ed->focusWidget(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1")));
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     }
@@ -341,8 +377,10 @@ private slots:
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             });
-            QTest::mouseClick(ed->suitempButton8, Qt::LeftButton);
-            QCOMPARE(ed->DBEdit1->text(), QStringLiteral("87654321")); // Brno comes after Aš
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton8")),
+                              Qt::LeftButton);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("87654321")); // Brno comes after Aš
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(picker.list().sortField(), col::SIDLO);
@@ -365,38 +403,39 @@ private slots:
             QCOMPARE(messages[0].text, QStringLiteral("Položka nenalezena."));
             QCOMPARE(messages[0].caption, QStringLiteral("Prodejna příjem"));
             QCOMPARE(messages[0].icon, MsgIcon::Stop);
-            QCOMPARE(focused(), ed->Edit1);
-            ed->Edit1->clear();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1"))->clear();
             type(QStringLiteral("1"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit5);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
             type(QStringLiteral("-6"));
             key(Qt::Key_Return);
             QCOMPARE(messages.size(), 2);
             QCOMPARE(messages[1].text, QStringLiteral("Nelze. Na skladě pouze 5 ks"));
-            QCOMPARE(focused(), ed->DBEdit5);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
             // Ctrl+Enter does not write a refused return
             key(Qt::Key_Return, Qt::ControlModifier);
             QVERIFY(ed->lineMode());
             QCOMPARE(ed->document()->lineCount(), 0);
-            ed->DBEdit5->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5"))->selectAll();
             type(QStringLiteral("abc"));
             key(Qt::Key_Return);
             QCOMPARE(messages.last().text, QStringLiteral("„abc“ není číslo."));
-            QCOMPARE(focused(), ed->DBEdit5);
-            ed->DBEdit5->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5"))->selectAll();
             type(QStringLiteral("0"));
             key(Qt::Key_Return, Qt::ControlModifier);
             QCOMPARE(messages.last().text, QStringLiteral("Není vyplněno množství."));
-            QCOMPARE(focused(), ed->DBEdit5);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
             // leaving towards "Zpět" rounds and checks nothing
-            ed->DBEdit5->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5"))->selectAll();
             type(QStringLiteral("-60"));
             const int before = int(messages.size());
-            QTest::mouseClick(ed->suitempButton5, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton5")),
+                              Qt::LeftButton);
             QCOMPARE(int(messages.size()), before);
             QVERIFY(!ed->lineMode());
-            QVERIFY(!ed->PanelRadek->isVisible());
+            QVERIFY(!testgui::child<QWidget>(&*ed, QStringLiteral("PanelRadek"))->isVisible());
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
@@ -411,8 +450,9 @@ private slots:
             QVERIFY(!ed->headerKeys().isActive());
             QVERIFY(ed->lineKeys().isActive());
             key(Qt::Key_P, Qt::ControlModifier); // not a line-mode key
-            QCOMPARE(ed->Edit1->text(), QString());
-            QTest::mouseClick(ed->suitempButton5, Qt::LeftButton);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1"))->text(), QString());
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton5")),
+                              Qt::LeftButton);
             QVERIFY(ed->headerKeys().isActive());
             QVERIFY(!ed->lineKeys().isActive());
         });
@@ -430,40 +470,55 @@ private slots:
         db.exec(QStringLiteral("update prirad set POLOZKA = concat('09', id), DPH = 21"));
         db.exec(QStringLiteral("update prirad set ZUSTATEK = 1 where JKPOV = 'VODA03'")); // issued from
         const int keptId = db.scalar(QStringLiteral("select id from prirad where JKPOV = 'MLEKO1'")).toInt();
-        QTest::mouseClick(w->ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&*w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         answer = [](const MessageRequest &r) {
             return r.text == QLatin1String("Opravdu smazat řádek?") ? 1 : 1;
         };
         const auto editorShown = whenEditorShown(ed.get(), [this] {
-            QCOMPARE(ed->DBGrid1->model()->rowCount(), 3);
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("60,00"));
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->rowCount(), 3);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("60,00"));
             // the issued line can be neither corrected nor deleted
-            ed->DBGrid1->setCurrentIndex(ed->DBGrid1->model()->index(2, 0));
+            testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                ->setCurrentIndex(
+                    testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->index(2, 0));
             key(Qt::Key_O, Qt::ControlModifier);
             QCOMPARE(messages.last().text, QStringLiteral("Nelze opravit. Z karty se již vydávalo."));
             QVERIFY(!ed->lineMode());
-            QTest::mouseClick(ed->suiButton1, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton1")),
+                              Qt::LeftButton);
             QCOMPARE(messages.last().text, QStringLiteral("Nelze smazat. Z karty se již vydávalo."));
             // delete CHLEB2
-            ed->DBGrid1->setCurrentIndex(ed->DBGrid1->model()->index(1, 0));
-            QTest::mouseClick(ed->suiButton1, Qt::LeftButton);
+            testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                ->setCurrentIndex(
+                    testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->index(1, 0));
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton1")),
+                              Qt::LeftButton);
             QCOMPARE(messages.last().text, QStringLiteral("Opravdu smazat řádek?"));
             QCOMPARE(messages.last().buttons, (QStringList{QStringLiteral("Smazat"), QStringLiteral("Ne")}));
             QCOMPARE(messages.last().icon, MsgIcon::Question);
-            QCOMPARE(ed->DBGrid1->model()->rowCount(), 2);
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("40,00"));
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->rowCount(), 2);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("40,00"));
             // correct MLEKO1: the quantity field has the focus
-            ed->DBGrid1->setCurrentIndex(ed->DBGrid1->model()->index(0, 0));
+            testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                ->setCurrentIndex(
+                    testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->index(0, 0));
             key(Qt::Key_O, Qt::ControlModifier);
             QVERIFY(ed->lineMode());
-            QCOMPARE(focused(), ed->DBEdit5);
-            QCOMPARE(ed->EditPC->text(), QStringLiteral("14,00"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditPC"))->text(),
+                     QStringLiteral("14,00"));
             type(QStringLiteral("4"));
             key(Qt::Key_Return, Qt::ControlModifier);
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("70,00"));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("70,00"));
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
-        w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, 0));
+        testgui::child<QTableView>(&*w, QStringLiteral("DBGrid1"))
+            ->setCurrentIndex(
+                testgui::child<QTableView>(&*w, QStringLiteral("DBGrid1"))->model()->index(0, 0));
         QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
         const RowSet l =
             db.select(QStringLiteral("select id, JKPOV, MNOZ, CISLODOKLA from prirad order by JKPOV"));
@@ -479,15 +534,18 @@ private slots:
         db.exec(QStringLiteral("insert into prodej (uzavreneuo) values ('%1')")
                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMM"))));
         const auto editorShown = whenEditorShown(ed.get(), [this] {
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].text, QStringLiteral("Datum DPH je v již uzavřeném ÚO!"));
             QCOMPARE(messages[0].buttons, QStringList{QStringLiteral("Zpět")});
-            QCOMPARE(focused(), ed->DBDateEdit1);
+            QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
             QVERIFY(ed->isVisible());
-            QVERIFY(ed->suitempButton9->isEnabled());
-            ed->DBDateEdit1->setDate(QDate::currentDate().addMonths(1));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QVERIFY(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9"))->isEnabled());
+            testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))
+                ->setDate(QDate::currentDate().addMonths(1));
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 1);
@@ -507,10 +565,13 @@ private slots:
                 post(Qt::Key(c.unicode()), QString(c));
             post(Qt::Key_Return, QStringLiteral("\r"));
             post(Qt::Key_7, QStringLiteral("7"));
-            QTRY_COMPARE(ed->DBEdit5->text(), QStringLiteral("7"));
-            QCOMPARE(ed->Edit1->text(), QStringLiteral("8594001234561"));
-            QCOMPARE(ed->DBEditJKP->text(), QStringLiteral("MLEKO1"));
-            QCOMPARE(focused(), ed->DBEdit5);
+            QTRY_COMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5"))->text(),
+                         QStringLiteral("7"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1"))->text(),
+                     QStringLiteral("8594001234561"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEditJKP"))->text(),
+                     QStringLiteral("MLEKO1"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     }
@@ -538,27 +599,33 @@ private slots:
         QFETCH(int, leaveKey);
         QFETCH(QDate, expected);
         const auto editorShown = whenEditorShown(ed.get(), [&] {
-            QCOMPARE(focused(), ed->DBDateEdit1);
+            QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
             testgui::typeIntoFocus(typed);
             key(Qt::Key(leaveKey));
             testgui::typeIntoFocus(QStringLiteral("12345678"));
             const QDate inScratch = db.scalar(QStringLiteral("select DATUM from tmp09prijem")).toDate();
             if (expected.isValid()) {
-                QCOMPARE(ed->DBDateEdit1->date(), expected);
-                QCOMPARE(ed->DBDateEdit1->text(), expected.toString(QStringLiteral("d.M.yyyy")));
-                QCOMPARE(ed->DBEdit1->text(), QStringLiteral("12345678"));
+                QCOMPARE(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))->date(), expected);
+                QCOMPARE(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))->text(),
+                         expected.toString(QStringLiteral("d.M.yyyy")));
+                QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(),
+                         QStringLiteral("12345678"));
                 QCOMPARE(inScratch, expected);
             } else {
                 // refused in the field: the note, the focus kept, nothing anywhere else
-                QCOMPARE(focused(), ed->DBDateEdit1);
-                QCOMPARE(ed->DBDateEdit1->property("dateNote").toString(),
+                QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
+                QCOMPARE(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))
+                             ->property("dateNote")
+                             .toString(),
                          QStringLiteral("Datum 31.2.2026 neexistuje."));
-                QCOMPARE(ed->DBEdit1->text(), QString());
-                QCOMPARE(ed->DBDateEdit1->date(), QDate::currentDate());
+                QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(), QString());
+                QCOMPARE(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))->date(),
+                         QDate::currentDate());
                 QCOMPARE(inScratch, QDate::currentDate());
             }
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(editorShown->done());
@@ -571,12 +638,17 @@ private slots:
             enterLine(QStringLiteral("1"), QStringLiteral("3"));
             enterLine(QStringLiteral("2"), QStringLiteral("1"));
             QCOMPARE(scratchLines(), 2);
-            ed->DBEdit1->setText(QStringLiteral("12345678")); // leaving IČO finds it
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))
+                ->setText(QStringLiteral("12345678")); // leaving IČO finds it
             for (QWidget *target :
-                 {static_cast<QWidget *>(ed->DBDateEdit1), static_cast<QWidget *>(ed->DBEdit1),
-                  static_cast<QWidget *>(ed->DBEdit2), static_cast<QWidget *>(ed->DBEdit8),
-                  static_cast<QWidget *>(ed->DBGrid1), static_cast<QWidget *>(ed->suitempButton9),
-                  static_cast<QWidget *>(ed->suitempButton2)}) {
+                 {static_cast<QWidget *>(testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1"))),
+                  static_cast<QWidget *>(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))),
+                  static_cast<QWidget *>(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))),
+                  static_cast<QWidget *>(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8"))),
+                  static_cast<QWidget *>(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))),
+                  static_cast<QWidget *>(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9"))),
+                  static_cast<QWidget *>(
+                      testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton2")))}) {
                 target->setFocus();
                 QCOMPARE(focused(), target);
                 key(Qt::Key_Escape);
@@ -592,22 +664,25 @@ private slots:
             key(Qt::Key_P, Qt::ControlModifier);
             type(QStringLiteral("85940"));
             key(Qt::Key_Escape);
-            QVERIFY(ed->isVisible() && !ed->lineMode() && !ed->PanelRadek->isVisible());
+            QVERIFY(ed->isVisible() && !ed->lineMode() &&
+                    !testgui::child<QWidget>(&*ed, QStringLiteral("PanelRadek"))->isVisible());
             // a return beyond the stock typed into "Množství": abandoned, not checked
             key(Qt::Key_P, Qt::ControlModifier);
             type(QStringLiteral("1"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit5);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
             type(QStringLiteral("-99"));
             key(Qt::Key_Escape);
             QVERIFY(ed->isVisible() && !ed->lineMode());
             // a correction of a line, "NC" changed, then Esc: the line stays as it was
-            ed->DBGrid1->setCurrentIndex(ed->DBGrid1->model()->index(0, 0));
+            testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))
+                ->setCurrentIndex(
+                    testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->index(0, 0));
             key(Qt::Key_O, Qt::ControlModifier);
             QVERIFY(ed->lineMode());
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit6);
-            ed->DBEdit6->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->selectAll();
             type(QStringLiteral("99"));
             key(Qt::Key_Escape);
             QVERIFY(ed->isVisible() && !ed->lineMode());
@@ -615,7 +690,8 @@ private slots:
             QCOMPARE(ed->document()->lineCount(), 2);
             QCOMPARE(scratchLines(), 2);
             QCOMPARE(db.scalar(QStringLiteral("select sum(CENAR) from tmp09prirad")).toDouble(), 31.5 + 10.5);
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton); // the way out
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton); // the way out
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp09prirad'")).rowCount(), 0);
@@ -637,48 +713,56 @@ private slots:
             QTest::keyClick(e, Qt::Key_Tab);
         };
         const auto editorShown = whenEditorShown(ed.get(), [&] {
-            QVERIFY(ed->suiButton2->isEnabled() && ed->suiButton3->isEnabled());
-            ed->DBEdit1->setFocus();
+            QVERIFY(testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton2"))->isEnabled() &&
+                    testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton3"))->isEnabled());
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
             type(QStringLiteral("12345678"));
             key(Qt::Key_Tab);
             key(Qt::Key_P, Qt::ControlModifier);
             {
                 const auto card = testgui::whenDialog(QStringLiteral("TFseznam"), [&](QDialog *d) {
                     auto &s = *static_cast<TFseznam *>(d);
-                    QCOMPARE(focused(), s.DBEdit1);
-                    fill(s.DBEdit1, QStringLiteral("NOVY01"));
-                    fill(s.DBEdit2, QStringLiteral("Nová položka"));
-                    fill(s.DBEdit5, QStringLiteral("80"));
-                    fill(s.DBEdit10, QStringLiteral("9"));
-                    fill(s.DBEdit4, QStringLiteral("8591234567891"));
-                    QTest::mouseClick(s.Button3, Qt::LeftButton);
+                    QCOMPARE(focused(), testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1")));
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1")), QStringLiteral("NOVY01"));
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit2")),
+                         QStringLiteral("Nová položka"));
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5")), QStringLiteral("80"));
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit10")), QStringLiteral("9"));
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit4")),
+                         QStringLiteral("8591234567891"));
+                    QTest::mouseClick(testgui::child<QPushButton>(&s, QStringLiteral("Button3")),
+                                      Qt::LeftButton);
                 });
-                QTest::mouseClick(ed->suiButton2, Qt::LeftButton);
+                QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton2")),
+                                  Qt::LeftButton);
             }
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
             // the editor is active again with the focus in the entry field
             QVERIFY(QTest::qWaitForWindowActive(ed.get()));
-            QCOMPARE(focused(), ed->Edit1);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
             // the quick number counts at once
             type(QStringLiteral("9"));
             key(Qt::Key_Return);
-            QCOMPARE(ed->DBEditJKP->text(), QStringLiteral("NOVY01"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEditJKP"))->text(),
+                     QStringLiteral("NOVY01"));
             type(QStringLiteral("2"));
             key(Qt::Key_Return);
-            QCOMPARE(focused(), ed->DBEdit6);
-            ed->DBEdit6->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->selectAll();
             type(QStringLiteral("50")); // a new item has no purchase price yet
             key(Qt::Key_Return, Qt::ControlModifier);
             // "OpK" on a line of the new item: an alias and a new name
             key(Qt::Key_P, Qt::ControlModifier);
             type(QStringLiteral("8591234567891"));
             key(Qt::Key_Return);
-            QCOMPARE(ed->DBEditJKP->text(), QStringLiteral("NOVY01"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEditJKP"))->text(),
+                     QStringLiteral("NOVY01"));
             {
                 const auto card = testgui::whenDialog(QStringLiteral("TFseznam"), [&](QDialog *d) {
                     auto &s = *static_cast<TFseznam *>(d);
-                    QCOMPARE(s.DBEdit1->text(), QStringLiteral("NOVY01"));
-                    QCOMPARE(focused(), s.DBEdit5);
+                    QCOMPARE(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1"))->text(),
+                             QStringLiteral("NOVY01"));
+                    QCOMPARE(focused(), testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5")));
                     const auto aliases = testgui::whenDialog(QStringLiteral("TFseznamEAN"), [&](QDialog *a) {
                         QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("Button1")),
                                           Qt::LeftButton);
@@ -688,27 +772,33 @@ private slots:
                         QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("Button5")),
                                           Qt::LeftButton);
                     });
-                    QTest::mouseClick(s.suiButton2, Qt::LeftButton);
-                    fill(s.DBEdit2, QStringLiteral("Nová položka 2"));
-                    QTest::mouseClick(s.Button3, Qt::LeftButton);
+                    QTest::mouseClick(testgui::child<QPushButton>(&s, QStringLiteral("suiButton2")),
+                                      Qt::LeftButton);
+                    fill(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit2")),
+                         QStringLiteral("Nová položka 2"));
+                    QTest::mouseClick(testgui::child<QPushButton>(&s, QStringLiteral("Button3")),
+                                      Qt::LeftButton);
                 });
-                QTest::mouseClick(ed->suiButton3, Qt::LeftButton);
+                QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton3")),
+                                  Qt::LeftButton);
             }
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
             QVERIFY(QTest::qWaitForWindowActive(ed.get()));
-            QCOMPARE(focused(), ed->Edit1);
-            ed->Edit1->selectAll();
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1"))->selectAll();
             type(QStringLiteral("2000000000053"));
             key(Qt::Key_Return);
-            QCOMPARE(ed->DBEditNazev->text(), QStringLiteral("Nová položka 2"));
-            QCOMPARE(focused(), ed->DBEdit5);
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEditNazev"))->text(),
+                     QStringLiteral("Nová položka 2"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit5")));
             type(QStringLiteral("1"));
             key(Qt::Key_Return);
-            ed->DBEdit6->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit6"))->selectAll();
             type(QStringLiteral("50"));
             key(Qt::Key_Return, Qt::ControlModifier);
-            QCOMPARE(ed->DBGrid1->model()->rowCount(), 2);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QCOMPARE(testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1"))->model()->rowCount(), 2);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
@@ -721,9 +811,10 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         const auto again = whenEditorShown(ed.get(), [&] {
-            QVERIFY(!ed->suiButton2->isEnabled());
-            QVERIFY(!ed->suiButton3->isEnabled());
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+            QVERIFY(!testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton2"))->isEnabled());
+            QVERIFY(!testgui::child<QPushButton>(&*ed, QStringLiteral("suiButton3"))->isEnabled());
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         w->context().hlavniStredisko.clear();
@@ -745,19 +836,19 @@ private slots:
                     names << focused()->objectName();
                 }
             };
-            QCOMPARE(focused(), ed->DBDateEdit1);
+            QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
             QStringList header;
             walk(1, header);
             type(QStringLiteral("12345678"));
             walk(4, header);
             QCOMPARE(header, (QStringList{"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit8"}));
             // back from "IČO" to "Datum" in one step, not through the date's parts
-            ed->DBEdit1->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
             key(Qt::Key_Backtab, Qt::ShiftModifier);
-            QCOMPARE(focused(), ed->DBDateEdit1);
+            QCOMPARE(focused(), testgui::child<DateEdit>(&*ed, QStringLiteral("DBDateEdit1")));
 
             key(Qt::Key_P, Qt::ControlModifier);
-            QCOMPARE(focused(), ed->Edit1);
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&*ed, QStringLiteral("Edit1")));
             QStringList panel;
             // Enter presses a button that has the focus, so Enter walks as far as "Celkem"
             walk(walkKey == Qt::Key_Tab ? 15 : 6, panel);
@@ -767,7 +858,8 @@ private slots:
                 "EditMarze",      "EditProcento", "EditPCsD"}; // "Založení karty" and "OpK" are disabled
             QCOMPARE(panel, order.mid(0, panel.size()));
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
-            QTest::mouseClick(ed->suitempButton5, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton5")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     }
@@ -779,14 +871,17 @@ private slots:
                                "ULICECISLO, PSC, POSTA, CIDODODAV, VNITRO) values (2147770009, '777', "
                                "'2014-05-06', '12345678', 'Mlékárna', NULL, NULL, NULL, NULL, NULL, 0)"));
         testdb::insertLine(db, 2147770009, QStringLiteral("MLEKO1"), 1, 10);
-        QTest::mouseClick(w->ButtonVse, Qt::LeftButton);
-        w->DBGrid1->setCurrentIndex(
-            w->DBGrid1->model()->index(w->journal().headers().locate(col::CISLODOKLA, 2147770009LL), 0));
+        QTest::mouseClick(testgui::child<QPushButton>(&*w, QStringLiteral("ButtonVse")), Qt::LeftButton);
+        testgui::child<QTableView>(&*w, QStringLiteral("DBGrid1"))
+            ->setCurrentIndex(testgui::child<QTableView>(&*w, QStringLiteral("DBGrid1"))
+                                  ->model()
+                                  ->index(w->journal().headers().locate(col::CISLODOKLA, 2147770009LL), 0));
         const auto editorShown = whenEditorShown(ed.get(), [this] {
             // not through "IČO": leaving it would copy the address book's address
-            ed->DBEdit4->setFocus(); // ulice
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->setFocus(); // ulice
             type(QStringLiteral("Dlouhá 9"));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
         const RowSet h =
@@ -808,32 +903,42 @@ private slots:
         const QString longName = QStringLiteral("Velkoobchod s potravinami a drogerií Jihomoravského kraje");
         QVERIFY(longName.size() > 40);
         const auto editorShown = whenEditorShown(ed.get(), [this, longName] {
-            ed->DBEdit1->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->setFocus();
             type(QStringLiteral("12345678"));
             // a scanned supplier document number longer than its 10 characters
-            ed->DBEdit8->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8"))->setFocus();
             type(QStringLiteral("FA2026-000123"));
-            QCOMPARE(ed->DBEdit8->text(), QStringLiteral("FA2026-000"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8"))->text(),
+                     QStringLiteral("FA2026-000"));
             // (leaving it fills the address from the address book again)
-            ed->DBEdit3->setFocus();
-            QCOMPARE(ed->DBEdit3->text(), QStringLiteral("Zlín"));
-            ed->DBEdit3->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->setFocus();
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->text(),
+                     QStringLiteral("Zlín"));
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->selectAll();
             QGuiApplication::clipboard()->setText(longName);
             key(Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(ed->DBEdit3->text(), longName.left(40));
-            QVERIFY2(ed->DBEdit3->property("limitNote").toString().contains(QStringLiteral("40 znaků")),
-                     qPrintable(ed->DBEdit3->property("limitNote").toString()));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->text(), longName.left(40));
+            QVERIFY2(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))
+                         ->property("limitNote")
+                         .toString()
+                         .contains(QStringLiteral("40 znaků")),
+                     qPrintable(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))
+                                    ->property("limitNote")
+                                    .toString()));
             type(QStringLiteral("xyz")); // typing stops at the limit
-            QCOMPARE(ed->DBEdit3->text(), longName.left(40));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->text(), longName.left(40));
             // Cyrillic is not in cp1250: refused as typed, the rest stays
-            ed->DBEdit4->setFocus();
-            ed->DBEdit4->selectAll();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->setFocus();
+            testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->selectAll();
             type(QStringLiteral("ulice Жук 5"));
-            QCOMPARE(ed->DBEdit4->text(), QStringLiteral("ulice  5"));
-            QCOMPARE(ed->DBEdit4->property("limitNote").toString(),
-                     QStringLiteral("Znak „к“ nelze v databázi uložit, byl vynechán."));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->text(),
+                     QStringLiteral("ulice  5"));
+            QCOMPARE(
+                testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->property("limitNote").toString(),
+                QStringLiteral("Znak „к“ nelze v databázi uložit, byl vynechán."));
             enterLine(QStringLiteral("1"), QStringLiteral("1"));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY2(
@@ -857,7 +962,8 @@ private slots:
         const auto editorShown = whenEditorShown(ed.get(), [this] {
             enterLine(QStringLiteral("1"), QStringLiteral("3"));
             enterLine(QStringLiteral("2"), QStringLiteral("2"));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(faults, 2); // the lost answer, then nothing more
@@ -885,7 +991,8 @@ private slots:
         const auto lost = expectError(QStringLiteral("Doklad nebyl uložen, zkuste Uložit znovu."));
         const auto editorShown = whenEditorShown(ed.get(), [this] {
             enterLine(QStringLiteral("1"), QStringLiteral("3"));
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
             QCOMPARE(messages.size(), 1);
             QVERIFY(messages[0].error);
             QCOMPARE(messages[0].caption, QStringLiteral("Příjem"));
@@ -894,9 +1001,11 @@ private slots:
                                                            "uložen, zkuste Uložit znovu.")),
                 qPrintable(messages[0].text));
             QVERIFY(messages[0].text.contains(QStringLiteral("Lost connection")));
-            QVERIFY(ed->isVisible() && ed->suitempButton9->isEnabled());
+            QVERIFY(ed->isVisible() &&
+                    testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9"))->isEnabled());
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 0);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from prijem")).toInt(), 1);
@@ -929,7 +1038,8 @@ private slots:
         answer = [answerButton](const MessageRequest &) { return answerButton; };
         const auto editorShown = whenEditorShown(ed.get(), [this, linesAfter] {
             QCOMPARE(ed->document()->lineCount(), linesAfter);
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!messages.isEmpty());

@@ -19,6 +19,7 @@
 #include "platform/dateedit.h"
 #include "platform/gridexport.h"
 #include "platform/gridview.h"
+#include "platform/guard.h"
 #include "platform/hotkeys.h"
 #include "receipt/histo.h"
 #include "receipt/nabadre.h"
@@ -599,7 +600,8 @@ private slots:
     void keysAndMenu() {
         ListWindow w(awkwardRows(20));
         int hotKeyPresses = 0;
-        HotKeys keys;
+        const WindowGuard guard(&w.window, nullptr);
+        HotKeys keys(guard);
         keys.add(QKeyCombination(Qt::Key_Return), [&] { ++hotKeyPresses; });
         keys.add(QKeyCombination(Qt::Key_Escape), [&] { ++hotKeyPresses; });
         w.window.show();
@@ -858,17 +860,20 @@ private slots:
         w.setReceiptEditor(&ed);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
-        clickTitle(w.DBGrid1, QStringLiteral("Název podniku"));
-        const Table journal = checkGrid(w.DBGrid1, __LINE__);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
+        clickTitle(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")),
+                   QStringLiteral("Název podniku"));
+        const Table journal = checkGrid(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), __LINE__);
         QCOMPARE(columnOf(journal, QStringLiteral("Název podniku")),
                  (QStringList{"Áčko", "Čočka a syn", "Pekárna \"U mlýna\"; Brno"}));
         QCOMPARE(columnOf(journal, QStringLiteral("Datum")),
                  (QStringList{"1.8.2014", "1.6.2014", "1.3.2014"}));
         // the lines of the receipt under the cursor
-        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(2, 0));
-        QCOMPARE(w.DBGrid2->model()->rowCount(), 2);
-        const Table lines = checkGrid(w.DBGrid2, __LINE__);
+        testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+            ->setCurrentIndex(
+                testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->index(2, 0));
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 2);
+        const Table lines = checkGrid(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2")), __LINE__);
         QVERIFY2(describe(lines).contains(QStringLiteral("1234,5")), qPrintable(describe(lines)));
         // the editor's lines of that receipt
         const auto editor = whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
@@ -879,7 +884,8 @@ private slots:
         });
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::keyClick(w.DBGrid1, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), Qt::Key_O,
+                        Qt::ControlModifier);
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
     }
 
@@ -1053,7 +1059,7 @@ private slots:
         }
         TFnesparovane w(nullptr, &db, lines, [](ImportLine &, const QString &) { return QString(); });
         const auto shown = whenDialog(QStringLiteral("TFnesparovane"), [&](QDialog *) {
-            const Table t = checkGrid(w.DBGrid1, __LINE__);
+            const Table t = checkGrid(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), __LINE__);
             QCOMPARE(columnOf(t, QStringLiteral("Popis")), descriptions);
             QCOMPARE(columnOf(t, QStringLiteral("Množství")), (QStringList{"1234,5", "2469", "3703,5"}));
         });

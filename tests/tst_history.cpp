@@ -228,7 +228,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto editorShown = whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QTest::keyClick(&ed, Qt::Key_P, Qt::ControlModifier);
-            QVERIFY(ed.suitempButton3->isEnabled());
+            QVERIFY(testgui::child<QPushButton>(&ed, QStringLiteral("suitempButton3"))->isEnabled());
             // Esc: the line stays as it was, the focus on the entry field
             const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
                 auto *grid = child<QTableView>(&picker, QStringLiteral("DBGrid1"));
@@ -241,8 +241,8 @@ private slots:
                 QTest::keyClick(grid, Qt::Key_Escape);
             });
             QTest::keyClick(&ed, Qt::Key_F3);
-            QCOMPARE(ed.DBEditJKP->text(), QString());
-            QCOMPARE(ed.focusWidget(), ed.Edit1);
+            QCOMPARE(testgui::child<QLineEdit>(&ed, QStringLiteral("DBEditJKP"))->text(), QString());
+            QCOMPARE(ed.focusWidget(), testgui::child<QLineEdit>(&ed, QStringLiteral("Edit1")));
             // stock recomputed, then the item taken with Enter
             const auto pickerShownAgain = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
                 auto *grid = child<QTableView>(&picker, QStringLiteral("DBGrid1"));
@@ -257,9 +257,11 @@ private slots:
                 QTest::keyClick(grid, Qt::Key_Return);
             });
             QTest::keyClick(&ed, Qt::Key_F3);
-            QCOMPARE(ed.Edit1->text(), QStringLiteral("MLEKO1"));
-            QCOMPARE(ed.DBEditJKP->text(), QStringLiteral("MLEKO1"));
-            QCOMPARE(ed.focusWidget(), ed.DBEdit5);
+            QCOMPARE(testgui::child<QLineEdit>(&ed, QStringLiteral("Edit1"))->text(),
+                     QStringLiteral("MLEKO1"));
+            QCOMPARE(testgui::child<QLineEdit>(&ed, QStringLiteral("DBEditJKP"))->text(),
+                     QStringLiteral("MLEKO1"));
+            QCOMPARE(ed.focusWidget(), testgui::child<QLineEdit>(&ed, QStringLiteral("DBEdit5")));
         });
         QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));

@@ -79,8 +79,9 @@ private slots:
         w->chooseInvoiceFile = [this](QWidget *) { return m_file; };
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(w->Prijemkazefaktury1->isEnabled());
-        QCOMPARE(w->Prijemkazefaktury1->text(), QStringLiteral("Příjemka z e-faktury..."));
+        QVERIFY(testgui::actionNamed(&*w, QStringLiteral("Prijemkazefaktury1"))->isEnabled());
+        QCOMPARE(testgui::actionNamed(&*w, QStringLiteral("Prijemkazefaktury1"))->text(),
+                 QStringLiteral("Příjemka z e-faktury..."));
     }
 
     void cleanup() {
@@ -97,35 +98,52 @@ private slots:
         invoice.lines = {line(QStringLiteral("8594001234561"), 2, 10.5),
                          line(QStringLiteral("8590000000017"), 3, 4)};
         const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
-            QCOMPARE(ed->DBEdit1->text(), QStringLiteral("12345678"));
-            QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Mlékárna"));
-            QCOMPARE(ed->DBEdit3->text(), QStringLiteral("Zlín"));
-            QCOMPARE(ed->DBEdit8->text(), QStringLiteral("FV2026001"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("12345678"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(),
+                     QStringLiteral("Mlékárna"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit3"))->text(),
+                     QStringLiteral("Zlín"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit8"))->text(),
+                     QStringLiteral("FV2026001"));
             QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
                      (QStringList{QStringLiteral("MLEKO1"), QStringLiteral("CHLEB2")}));
-            QCOMPARE(ed->EditSoucetV->text(), QStringLiteral("21,00"));
-            QCOMPARE(ed->EditSoucetN->text(), QStringLiteral("12,00"));
-            QVERIFY(ed->LabelEfaktura->isVisible());
-            const QString status = ed->LabelEfaktura->text();
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetV"))->text(),
+                     QStringLiteral("21,00"));
+            QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("EditSoucetN"))->text(),
+                     QStringLiteral("12,00"));
+            QVERIFY(testgui::child<QLabel>(&*ed, QStringLiteral("LabelEfaktura"))->isVisible());
+            const QString status = testgui::child<QLabel>(&*ed, QStringLiteral("LabelEfaktura"))->text();
             QVERIFY2(status.contains(QStringLiteral("příjemka 33,00 Kč, faktura bez DPH 33,00 Kč.")),
                      qPrintable(status));
             QVERIFY2(status.contains(QStringLiteral(
                          "Sazba DPH karty se liší od faktury: CHLEB2 (karta 12 %, faktura 21 %)")),
                      qPrintable(status));
             QVERIFY(!status.contains(QStringLiteral("rozdíl")));
-            QVERIFY(!ed->ButtonNesparovane->isVisible());
-            QCOMPARE(focused(), ed->suitempButton9);
+            QVERIFY(!testgui::child<QPushButton>(&*ed, QStringLiteral("ButtonNesparovane"))->isVisible());
+            QCOMPARE(focused(), testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")));
             QTest::keyClick(focused(), Qt::Key_Return);
         });
         importFile(write(QStringLiteral("f1.isdoc"), isdoctest::xml(invoice)));
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
-        QVERIFY(ed->documentNumber > 0);
+        QVERIFY(ed->lastNumber() > 0);
         QCOMPARE(count(QStringLiteral("select count(*) from prijem where CIDODODAV = 'FV2026001'")), 1);
         QCOMPARE(
-            count(
-                QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(ed->documentNumber)),
+            count(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(ed->lastNumber())),
             2);
-        QVERIFY(ed->importFile.isEmpty());
+        // the next new receipt is typed by hand: nothing of the e-invoice comes back
+        const auto plain = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
+            QVERIFY(!ed->invoice());
+            QVERIFY(ed->importLines().isEmpty());
+            QVERIFY(!testgui::child<QLabel>(&*ed, QStringLiteral("LabelEfaktura"))->isVisible());
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
+        });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
+        QCOMPARE(ed->lastNumber(), 0);
     }
 
     // An unknown line: picked with F3 once, a second one left out; the next invoice matches by itself.
@@ -142,22 +160,23 @@ private slots:
                      (QStringList{QStringLiteral("Voda neperlivá 0,5 l"), QStringLiteral("Zboží")}));
             QCOMPARE(testgui::column(n.list(), QStringLiteral("duvod")).first(),
                      QStringLiteral("EAN 1234567890128 není v seznamu."));
-            QCOMPARE(focused(), n.DBGrid1);
-            QVERIFY(!n.ButtonKarta->isEnabled()); // no card window given
+            QCOMPARE(focused(), testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")));
+            QVERIFY(!testgui::child<QPushButton>(&n, QStringLiteral("ButtonKarta"))
+                         ->isEnabled()); // no card window given
             const auto picked = testgui::whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
                 auto *grid = testgui::child<QTableView>(picker.get(), QStringLiteral("DBGrid1"));
                 grid->setCurrentIndex(
                     picker->list().index(picker->list().locate(col::JKPOV, QStringLiteral("VODA03")), 0));
                 QTest::keyClick(grid, Qt::Key_Return);
             });
-            QTest::keyClick(n.DBGrid1, Qt::Key_F3);
+            QTest::keyClick(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")), Qt::Key_F3);
             QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")).first(), QStringLiteral("VODA03"));
             // on to the next line, which is left out
-            QCOMPARE(n.DBGrid1->currentIndex().row(), 1);
-            QTest::keyClick(n.DBGrid1, Qt::Key_Delete);
+            QCOMPARE(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1"))->currentIndex().row(), 1);
+            QTest::keyClick(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")), Qt::Key_Delete);
             QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")).last(), QStringLiteral("vynechán"));
             // Esc keeps what was chosen
-            QTest::keyClick(n.DBGrid1, Qt::Key_Escape);
+            QTest::keyClick(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")), Qt::Key_Escape);
         });
         const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             // the window comes up by itself once the editor is shown
@@ -166,24 +185,24 @@ private slots:
                      (QStringList{QStringLiteral("MLEKO1"), QStringLiteral("VODA03")}));
             QCOMPARE(ed->document()->line(1).mnoz, 6.0);
             QCOMPARE(ed->document()->line(1).nc, 2.5);
-            const QString status = ed->LabelEfaktura->text();
+            const QString status = testgui::child<QLabel>(&*ed, QStringLiteral("LabelEfaktura"))->text();
             QVERIFY2(status.contains(
                          QStringLiteral("příjemka 25,00 Kč, faktura bez DPH 124,00 Kč, rozdíl 99,00 Kč")),
                      qPrintable(status));
             QVERIFY2(status.contains(QStringLiteral("Nespárované řádky: 0, vynechané: 1.")),
                      qPrintable(status));
-            QVERIFY(ed->ButtonNesparovane->isVisible());
-            QCOMPARE(focused(), ed->DBGrid1);
+            QVERIFY(testgui::child<QPushButton>(&*ed, QStringLiteral("ButtonNesparovane"))->isVisible());
+            QCOMPARE(focused(), testgui::child<QTableView>(&*ed, QStringLiteral("DBGrid1")));
             // Enter in the lines is no save and no "Zpět": the receipt stays open
             QTest::keyClick(focused(), Qt::Key_Return);
             QVERIFY(ed->isVisible());
-            QTest::mouseClick(ed->suitempButton9, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")),
+                              Qt::LeftButton);
         });
         importFile(write(QStringLiteral("f2.isdoc"), isdoctest::xml(invoice)));
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
         QCOMPARE(
-            count(
-                QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(ed->documentNumber)),
+            count(QStringLiteral("select count(*) from prirad where CISLODOKLA = %1").arg(ed->lastNumber())),
             2);
         QCOMPARE(
             db.scalar(QStringLiteral("select JKPOV from isdocmap where ICO = '12345678' and KOD = 'VOD-05'"))
@@ -196,7 +215,7 @@ private slots:
         const auto again = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
                      (QStringList{QStringLiteral("MLEKO1"), QStringLiteral("VODA03")}));
-            QCOMPARE(focused(), ed->suitempButton9);
+            QCOMPARE(focused(), testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")));
             QTest::keyClick(focused(), Qt::Key_Return);
         });
         importFile(write(QStringLiteral("f3.isdoc"), isdoctest::xml(invoice)));
@@ -232,9 +251,10 @@ private slots:
                     QTest::keyClick(grid, Qt::Key_Return);
                 });
                 if (fail)
-                    QTest::mouseClick(n.ButtonVybrat, Qt::LeftButton);
+                    QTest::mouseClick(testgui::child<QPushButton>(&n, QStringLiteral("ButtonVybrat")),
+                                      Qt::LeftButton);
                 else
-                    QTest::keyClick(n.DBGrid1, Qt::Key_F3);
+                    QTest::keyClick(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")), Qt::Key_F3);
             };
             pickWater(true);
             QCOMPARE(faults, 1);
@@ -246,13 +266,14 @@ private slots:
             pickWater(false);
             QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")),
                      QStringList{QStringLiteral("VODA03")});
-            QTest::keyClick(n.DBGrid1, Qt::Key_Escape);
+            QTest::keyClick(testgui::child<QTableView>(&n, QStringLiteral("DBGrid1")), Qt::Key_Escape);
         });
         const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QTRY_VERIFY(unmatched->done());
             QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
                      QStringList{QStringLiteral("VODA03")});
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
         });
         importFile(write(QStringLiteral("f5.isdoc"), isdoctest::xml(invoice)));
         QCOMPARE(faults, 1);
@@ -269,33 +290,40 @@ private slots:
         invoice.lines[0].vat = 12;
         const auto unmatched = testgui::whenDialog(QStringLiteral("TFnesparovane"), [&](QDialog *d) {
             auto &n = *static_cast<TFnesparovane *>(d);
-            QVERIFY(n.ButtonKarta->isEnabled());
+            QVERIFY(testgui::child<QPushButton>(&n, QStringLiteral("ButtonKarta"))->isEnabled());
             const auto card = testgui::whenDialog(QStringLiteral("TFseznam"), [&](QDialog *c) {
                 auto &s = *static_cast<TFseznam *>(c);
-                QCOMPARE(s.DBEdit2->text(), QStringLiteral("Sýr eidam 30 %"));
-                QCOMPARE(s.DBEdit4->text(), QStringLiteral("8591234567891"));
-                QCOMPARE(s.DBEdit3->text(), QStringLiteral("ks"));
-                s.DBEdit1->setFocus();
-                testgui::typeText(s.DBEdit1, QStringLiteral("SYR10"));
-                QTest::keyClick(s.DBEdit1, Qt::Key_Tab);
-                s.DBEdit5->setFocus();
-                s.DBEdit5->selectAll();
-                testgui::typeText(s.DBEdit5, QStringLiteral("40"));
-                QTest::keyClick(s.DBEdit5, Qt::Key_Tab);
-                QTest::mouseClick(s.Button3, Qt::LeftButton);
+                QCOMPARE(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit2"))->text(),
+                         QStringLiteral("Sýr eidam 30 %"));
+                QCOMPARE(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit4"))->text(),
+                         QStringLiteral("8591234567891"));
+                QCOMPARE(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit3"))->text(),
+                         QStringLiteral("ks"));
+                testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1"))->setFocus();
+                testgui::typeText(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1")),
+                                  QStringLiteral("SYR10"));
+                QTest::keyClick(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit1")), Qt::Key_Tab);
+                testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5"))->setFocus();
+                testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5"))->selectAll();
+                testgui::typeText(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5")),
+                                  QStringLiteral("40"));
+                QTest::keyClick(testgui::child<QLineEdit>(&s, QStringLiteral("DBEdit5")), Qt::Key_Tab);
+                QTest::mouseClick(testgui::child<QPushButton>(&s, QStringLiteral("Button3")), Qt::LeftButton);
             });
-            QTest::mouseClick(n.ButtonKarta, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&n, QStringLiteral("ButtonKarta")), Qt::LeftButton);
             QCOMPARE(testgui::column(n.list(), QStringLiteral("karta")),
                      QStringList{QStringLiteral("SYR10")});
-            QTest::mouseClick(n.ButtonHotovo, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&n, QStringLiteral("ButtonHotovo")),
+                              Qt::LeftButton);
         });
         const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QTRY_VERIFY(unmatched->done());
             QCOMPARE(testgui::column(ed->document()->lines(), col::JKPOV),
                      QStringList{QStringLiteral("SYR10")});
             QCOMPARE(ed->document()->line(0).dph, 12);
-            QCOMPARE(focused(), ed->suitempButton9);
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton); // abandoned: nothing saved
+            QCOMPARE(focused(), testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton9")));
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton); // abandoned: nothing saved
         });
         importFile(write(QStringLiteral("f4.isdoc"), isdoctest::xml(invoice)));
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
@@ -336,9 +364,12 @@ private slots:
         std::unique_ptr<testgui::ModalExpectation> shown;
         if (editorOpens)
             shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
-                QCOMPARE(ed->DBEdit2->text(), QStringLiteral("Pekárna Novák"));
-                QCOMPARE(ed->DBEdit4->text(), QStringLiteral("Dlouhá 12"));
-                QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+                QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit2"))->text(),
+                         QStringLiteral("Pekárna Novák"));
+                QCOMPARE(testgui::child<QLineEdit>(&*ed, QStringLiteral("DBEdit4"))->text(),
+                         QStringLiteral("Dlouhá 12"));
+                QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                                  Qt::LeftButton);
             });
         importFile(write(QStringLiteral("bad.isdoc"), content));
         QCOMPARE(messages.size(), 1);
@@ -346,7 +377,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from adresar")), editorOpens ? 2 : 1);
         QCOMPARE(count(QStringLiteral("select count(*) from prijem")), 0);
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp47%'")).rowCount(), 0);
-        QCOMPARE(ed->documentNumber, 0);
+        QCOMPARE(ed->lastNumber(), 0);
     }
 
     void supplierDocumentAlreadyReceived() {
@@ -369,7 +400,8 @@ private slots:
         answer = {};
         const auto shown = testgui::whenDialog(QStringLiteral("TFprijem"), [&](QDialog *) {
             QCOMPARE(ed->document()->lineCount(), 1);
-            QTest::mouseClick(ed->suitempButton10, Qt::LeftButton);
+            QTest::mouseClick(testgui::child<QPushButton>(&*ed, QStringLiteral("suitempButton10")),
+                              Qt::LeftButton);
         });
         importFile(file);
         QCOMPARE(messages.size(), 1);

@@ -37,11 +37,14 @@ public:
     EditMode seenMode = EditMode::New;
     qint64 seenNumber = -1;
     std::function<void(FakeEditor &)> onShow;
-    void showModal() override {
+    qint64 documentNumber = 0; // what the editor gives back
+    qint64 edit(EditMode editMode, qint64 number, const QString &) override {
         ++shown;
         seenMode = editMode;
-        seenNumber = documentNumber;
+        seenNumber = number;
+        documentNumber = number;
         if (onShow) onShow(*this);
+        return documentNumber;
     }
 };
 
@@ -53,7 +56,7 @@ onModal(std::function<void(QWidget *)> fn, std::source_location where = std::sou
 
 QList<qint64> shownNumbers(TForm1 &w) {
     QList<qint64> out;
-    auto *m = w.DBGrid1->model();
+    auto *m = testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model();
     const int c = w.journal().headers().columnOf(col::CISLODOKLA);
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, c).data().toString().toLongLong();
@@ -111,19 +114,24 @@ private slots:
         const QList<int> panes = w.findChild<QSplitter *>()->sizes();
         QVERIFY2(qAbs(panes[0] * 100 / (panes[0] + panes[1]) - 28) <= 1,
                  qPrintable(QString::number(panes[0])));
-        QVERIFY(w.DBGrid1->hasFocus());
+        QVERIFY(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->hasFocus());
         QCOMPARE(w.context().CisloPC, QStringLiteral("07"));
         QCOMPARE(w.context().typprijemky, qint16(1));
-        QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
-        QVERIFY(w.LabelStredisko->font().bold());
+        QCOMPARE(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->text(), QStringLiteral("777"));
+        QVERIFY(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->font().bold());
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770003, 2147770004}));
-        QVERIFY(!w.ButtonDL->isEnabled());
-        QVERIFY(w.ButtonFA->isEnabled() && w.ButtonVse->isEnabled());
-        QVERIFY(!w.ButtonVpVse->isEnabled());
-        QVERIFY(w.ButtonVpFA->isEnabled() && w.ButtonVpVP->isEnabled());
-        QCOMPARE(w.ButtonDL->toolTip(), QStringLiteral("Pouze nezaúčtované"));
-        QCOMPARE(w.ButtonVpVP->toolTip(), QStringLiteral("Pouze příjem Vnitro"));
-        QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("Vše"));
+        QVERIFY(!testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL"))->isEnabled());
+        QVERIFY(testgui::child<QPushButton>(&w, QStringLiteral("ButtonFA"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse"))->isEnabled());
+        QVERIFY(!testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVse"))->isEnabled());
+        QVERIFY(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpFA"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVP"))->isEnabled());
+        QCOMPARE(testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL"))->toolTip(),
+                 QStringLiteral("Pouze nezaúčtované"));
+        QCOMPARE(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVP"))->toolTip(),
+                 QStringLiteral("Pouze příjem Vnitro"));
+        QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->currentText(),
+                 QStringLiteral("Vše"));
         QVERIFY(!w.centreSwitchEnabled());
 
         // journal columns: captions and widths
@@ -135,30 +143,39 @@ private slots:
             {QStringLiteral("PSČ"), -1},           {QStringLiteral("Pošta"), 150},
             {QStringLiteral("Vnitro doklad"), -1}, {QStringLiteral("Měsíc"), -1},
             {QStringLiteral("Rok"), -1},           {QStringLiteral("Zaúčtováno"), 110}};
-        QCOMPARE(w.DBGrid1->model()->columnCount(), columns.size());
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->columnCount(),
+                 columns.size());
         for (int i = 0; i < columns.size(); ++i) {
-            QCOMPARE(w.DBGrid1->model()->headerData(i, Qt::Horizontal).toString(), columns[i].first);
-            if (columns[i].second > 0) QCOMPARE(w.DBGrid1->columnWidth(i), columns[i].second);
+            QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                         ->model()
+                         ->headerData(i, Qt::Horizontal)
+                         .toString(),
+                     columns[i].first);
+            if (columns[i].second > 0)
+                QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->columnWidth(i),
+                         columns[i].second);
         }
-        QCOMPARE(w.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("1.2.2012"));
+        QCOMPARE(
+            testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->index(0, 2).data().toString(),
+            QStringLiteral("1.2.2012"));
         // lines of the first receipt, Czech number formats
-        auto *lines = w.DBGrid2->model();
+        auto *lines = testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model();
         QCOMPARE(lines->rowCount(), 1);
         QCOMPARE(lines->headerData(1, Qt::Horizontal).toString(), QStringLiteral("   Název"));
         QCOMPARE(lines->headerData(3, Qt::Horizontal).toString(), QStringLiteral("MJ"));
         QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("1 234,5"));
         QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("10,00"));
         QCOMPARE(lines->index(0, 5).data().toString(), QStringLiteral("12 345,00"));
-        QCOMPARE(w.DBGrid2->columnWidth(1), 250);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->columnWidth(1), 250);
         QCOMPARE(lines->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
                      Qt::AlignRight,
                  Qt::AlignRight);
 
         // cursor moves: the lines follow
-        QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), Qt::Key_Down);
         QCOMPARE(w.journal().currentNumber().value(), 2147770003LL);
         QCOMPARE(lines->rowCount(), 2);
-        QTest::keyClick(w.DBGrid1, Qt::Key_Down);
+        QTest::keyClick(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), Qt::Key_Down);
         QCOMPARE(lines->rowCount(), 0);
     }
 
@@ -172,30 +189,44 @@ private slots:
         QCOMPARE(menus,
                  (QStringList{QStringLiteral("Hlavní nabídka"), QStringLiteral("Sestavy"),
                               QStringLiteral("Centrum"), QStringLiteral("Servis"), QStringLiteral("Konec")}));
-        QCOMPARE(w.Novydoklad1->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(w.Opravitdoklad1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-        QCOMPARE(w.Tiskdokladu1->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
-        QCOMPARE(w.Inventuraterminal1->text(), QStringLiteral("Inventura, terminál"));
-        QCOMPARE(w.Zakaznickekarty1->text(), QStringLiteral("Zákaznické karty"));
-        QCOMPARE(w.Kontrolanoveverze1->text(), QStringLiteral("Kontrola nové verze"));
-        QVERIFY(w.N3->isSeparator());
-        QVERIFY(w.Tiskdokladu1->isEnabled());
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Novydoklad1"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Opravitdoklad1"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Tiskdokladu1"))->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+T")));
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Inventuraterminal1"))->text(),
+                 QStringLiteral("Inventura, terminál"));
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Zakaznickekarty1"))->text(),
+                 QStringLiteral("Zákaznické karty"));
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->text(),
+                 QStringLiteral("Kontrola nové verze"));
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("N3"))->isSeparator());
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Tiskdokladu1"))->isEnabled());
         // without a receipt editor given: present and disabled
-        for (QAction *a : {w.Novydoklad1, w.Opravitdoklad1})
+        for (QAction *a : {testgui::actionNamed(&w, QStringLiteral("Novydoklad1")),
+                           testgui::actionNamed(&w, QStringLiteral("Opravitdoklad1"))})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-        for (QAction *a : {w.Dokumentace1, w.Kontrolanoveverze1, w.Adresar1, w.Strediska1, w.Zakaznickekarty1,
-                           w.Seznam1, w.Sklad1, w.Prijemky1, w.Inventuraterminal1})
+        for (QAction *a : {testgui::actionNamed(&w, QStringLiteral("Dokumentace1")),
+                           testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1")),
+                           testgui::actionNamed(&w, QStringLiteral("Adresar1")),
+                           testgui::actionNamed(&w, QStringLiteral("Strediska1")),
+                           testgui::actionNamed(&w, QStringLiteral("Zakaznickekarty1")),
+                           testgui::actionNamed(&w, QStringLiteral("Seznam1")),
+                           testgui::actionNamed(&w, QStringLiteral("Sklad1")),
+                           testgui::actionNamed(&w, QStringLiteral("Prijemky1")),
+                           testgui::actionNamed(&w, QStringLiteral("Inventuraterminal1"))})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-        QVERIFY(w.Opravdu1->isEnabled());
-        QVERIFY(w.Kontrolanoveverze1->isVisible());
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Opravdu1"))->isEnabled());
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->isVisible());
         // a registered window enables its item and opens from it
         int opened = 0;
         w.setOpener(TForm1::Opens::Adresar, [&] { ++opened; });
-        QVERIFY(w.Adresar1->isEnabled());
-        w.Adresar1->trigger();
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Adresar1"))->isEnabled());
+        testgui::actionNamed(&w, QStringLiteral("Adresar1"))->trigger();
         QCOMPARE(opened, 1);
         // Konec -> Opravdu closes the window
-        w.Opravdu1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Opravdu1"))->trigger();
         QVERIFY(!w.isVisible());
     }
 
@@ -214,8 +245,8 @@ private slots:
         w.setOpener(TForm1::Opens::Verze, [&] { ++checks; });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.Kontrolanoveverze1->isVisible(), visible);
-        QCOMPARE(w.N3->isVisible(), visible);
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->isVisible(), visible);
+        QCOMPARE(testgui::actionNamed(&w, QStringLiteral("N3"))->isVisible(), visible);
         QCOMPARE(checks, 0); // only "A" checks at start
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("prijem.ini"))) ||
                 !IniFile(dir.filePath(QStringLiteral("prijem.ini")))
@@ -237,17 +268,21 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.ButtonFA, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonFA")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w), QList<qint64>{2147770001});
-        QVERIFY(!w.ButtonFA->isEnabled() && w.ButtonDL->isEnabled() && w.ButtonVse->isEnabled());
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QVERIFY(!testgui::child<QPushButton>(&w, QStringLiteral("ButtonFA"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse"))->isEnabled());
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w).size(), 5);
-        QTest::mouseClick(w.ButtonVpVP, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVP")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w), (QList<qint64>{2147770002, 2147770004}));
-        QVERIFY(!w.ButtonVpVP->isEnabled() && w.ButtonVpFA->isEnabled() && w.ButtonVpVse->isEnabled());
-        QTest::mouseClick(w.ButtonVpFA, Qt::LeftButton);
+        QVERIFY(!testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVP"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpFA"))->isEnabled() &&
+                testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpVse"))->isEnabled());
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpFA")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770001, 2147770003}));
-        QTest::mouseClick(w.ButtonDL, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770003}));
         QVERIFY(messages.isEmpty());
     }
@@ -257,13 +292,16 @@ private slots:
             TForm1 w(folder());
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
-            w.suiComboBox1->setFocus();
-            QTest::keyClick(w.suiComboBox1, Qt::Key_Down); // 2015
-            QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("2015"));
+            QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
+            testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->setFocus();
+            QTest::keyClick(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1")),
+                            Qt::Key_Down); // 2015
+            QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->currentText(),
+                     QStringLiteral("2015"));
             QCOMPARE(shownNumbers(w), QList<qint64>{});
             QVERIFY(!w.journal().lines().isOpen());
-            QTest::keyClick(w.suiComboBox1, Qt::Key_Down); // 2014
+            QTest::keyClick(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1")),
+                            Qt::Key_Down); // 2014
             QCOMPARE(shownNumbers(w), (QList<qint64>{2147770001, 2147770002, 2147770003, 2147770004}));
             w.close();
         }
@@ -275,16 +313,19 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("2014"));
+        QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->currentText(),
+                 QStringLiteral("2014"));
         QCOMPARE(shownNumbers(w), (QList<qint64>{2147770003, 2147770004})); // NEz again after a restart
         // a year typed in, one of the list and one that is not
         auto type = [&](const QString &year) {
-            w.suiComboBox1->lineEdit()->selectAll();
-            QTest::keyClicks(w.suiComboBox1->lineEdit(), year);
-            QTest::keyClick(w.suiComboBox1->lineEdit(), Qt::Key_Return);
+            testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->lineEdit()->selectAll();
+            QTest::keyClicks(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->lineEdit(), year);
+            QTest::keyClick(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->lineEdit(),
+                            Qt::Key_Return);
         };
         type(QStringLiteral("2016"));
-        QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("2016"));
+        QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->currentText(),
+                 QStringLiteral("2016"));
         QCOMPARE(shownNumbers(w), QList<qint64>{});
         {
             // a typed year is the one of the next start
@@ -292,18 +333,21 @@ private slots:
             TForm1 again(folder());
             again.show();
             QVERIFY(QTest::qWaitForWindowExposed(&again));
-            QCOMPARE(again.suiComboBox1->currentText(), QStringLiteral("2016"));
-            QTest::mouseClick(again.ButtonVse, Qt::LeftButton);
+            QCOMPARE(testgui::child<QComboBox>(&again, QStringLiteral("suiComboBox1"))->currentText(),
+                     QStringLiteral("2016"));
+            QTest::mouseClick(testgui::child<QPushButton>(&again, QStringLiteral("ButtonVse")),
+                              Qt::LeftButton);
             QCOMPARE(shownNumbers(again), QList<qint64>{});
             again.close();
         }
         type(QStringLiteral("2012"));
         QCOMPARE(shownNumbers(w), QList<qint64>{2127770001});
         // back to all years
-        w.suiComboBox1->setFocus();
+        testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->setFocus();
         for (int i = 0; i < 5; ++i)
-            QTest::keyClick(w.suiComboBox1, Qt::Key_Up);
-        QCOMPARE(w.suiComboBox1->currentText(), QStringLiteral("Vše"));
+            QTest::keyClick(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1")), Qt::Key_Up);
+        QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->currentText(),
+                 QStringLiteral("Vše"));
         QCOMPARE(shownNumbers(w), (QList<qint64>{2127770001, 2147770003, 2147770004}));
     }
 
@@ -314,9 +358,9 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         const int nameColumn = w.journal().headers().columnOf(col::NAZEVPODNI);
-        const int all = w.DBGrid1->model()->rowCount();
+        const int all = testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount();
         QStringList whileOpen;
         const auto dialogShown = onModal([&](QWidget *dlg) {
             auto *selection = dlg->findChild<QCheckBox *>(QStringLiteral("CheckVyber"));
@@ -324,25 +368,34 @@ private slots:
             QTest::mouseClick(selection, Qt::LeftButton, {}, QPoint(8, selection->height() / 2));
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat"));
             testgui::typeText(edit, QStringLiteral("s.r.o"));
-            for (int r = 0; r < w.DBGrid1->model()->rowCount(); ++r)
-                whileOpen << w.DBGrid1->model()->index(r, nameColumn).data().toString();
-            QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+            for (int r = 0;
+                 r < testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount(); ++r)
+                whileOpen << testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                                 ->model()
+                                 ->index(r, nameColumn)
+                                 .data()
+                                 .toString();
+            QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 0);
             dlg->findChild<QPushButton *>(QStringLiteral("ButtonDalsi"))->click();
-            QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+            QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 1);
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        clickTitle(w.DBGrid1, nameColumn);
+        clickTitle(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), nameColumn);
         QCOMPARE(whileOpen, (QStringList{QStringLiteral("Hrách s.r.o."), QStringLiteral("Žabka s.r.o.")}));
-        QCOMPARE(w.DBGrid1->model()->rowCount(), all);
-        const int row = w.DBGrid1->currentIndex().row();
-        QCOMPARE(w.DBGrid1->model()->index(row, nameColumn).data().toString(),
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount(), all);
+        const int row = testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row();
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                     ->model()
+                     ->index(row, nameColumn)
+                     .data()
+                     .toString(),
                  QStringLiteral("Žabka s.r.o."));
         QCOMPARE(w.journal().current(), row);
         QCOMPARE(w.journal().headers().value(row, col::NAZEVPODNI).toString(),
                  QStringLiteral("Žabka s.r.o."));
         // the lines are those of the receipt found
         const qint64 number = w.journal().currentNumber().value();
-        QCOMPARE(w.DBGrid2->model()->rowCount(),
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(),
                  db.scalar(QStringLiteral("select count(*) from prirad where cislodokla = %1").arg(number))
                      .toInt());
     }
@@ -351,39 +404,50 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         const int nameColumn = w.journal().headers().columnOf(col::NAZEVPODNI);
         QString dialogTitle;
         bool linesHiddenWhileSearching = false;
         const auto dialogShown = onModal([&](QWidget *dlg) {
             dialogTitle = dlg->windowTitle();
-            linesHiddenWhileSearching = w.DBGrid2->model()->rowCount() == 0;
+            linesHiddenWhileSearching =
+                testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount() == 0;
             testgui::typeText(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")),
                               QStringLiteral("čočka"));
             QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("EditHledat")), Qt::Key_Return);
         });
-        clickTitle(w.DBGrid1, nameColumn);
+        clickTitle(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), nameColumn);
         QCOMPARE(dialogTitle, QStringLiteral("Hledat"));
         QVERIFY(linesHiddenWhileSearching);
         QStringList names;
-        for (int r = 0; r < w.DBGrid1->model()->rowCount(); ++r)
-            names << w.DBGrid1->model()->index(r, nameColumn).data().toString();
+        for (int r = 0; r < testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount();
+             ++r)
+            names << testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                         ->model()
+                         ->index(r, nameColumn)
+                         .data()
+                         .toString();
         QCOMPARE(names, (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Cibule"),
                                      QStringLiteral("Čočka a syn"), QStringLiteral("Hrách s.r.o."),
                                      QStringLiteral("Žabka s.r.o.")}));
         // the search moved the cursor; the lines follow
-        QCOMPARE(w.DBGrid1->currentIndex().row(), 2);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
         QCOMPARE(w.journal().currentNumber().value(), 2147770003LL);
-        QCOMPARE(w.DBGrid2->model()->rowCount(), 2);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 2);
         // the sort survives a filter change
-        QTest::mouseClick(w.ButtonDL, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL")), Qt::LeftButton);
         names.clear();
-        for (int r = 0; r < w.DBGrid1->model()->rowCount(); ++r)
-            names << w.DBGrid1->model()->index(r, nameColumn).data().toString();
+        for (int r = 0; r < testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount();
+             ++r)
+            names << testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                         ->model()
+                         ->index(r, nameColumn)
+                         .data()
+                         .toString();
         QCOMPARE(names, (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Čočka a syn"),
                                      QStringLiteral("Žabka s.r.o.")}));
-        QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
-        QCOMPARE(w.DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 0);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 0);
     }
 
     void centreSwitchAndCatalogueRule() {
@@ -393,7 +457,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.centreSwitchEnabled());
-        QVERIFY(!w.Seznam1->isEnabled());
+        QVERIFY(!testgui::actionNamed(&w, QStringLiteral("Seznam1"))->isEnabled());
         QCOMPARE(shownNumbers(w), QList<qint64>{});
         QStringList offered;
         QString title;
@@ -408,19 +472,20 @@ private slots:
                 QTest::keyClicks(box->lineEdit(), code);
                 dlg->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
             });
-            w.Stredisko1->trigger();
+            testgui::actionNamed(&w, QStringLiteral("Stredisko1"))->trigger();
         };
         choose(QStringLiteral("100"));
         QCOMPARE(title, QStringLiteral("Vyber číslo střediska"));
         QCOMPARE(offered, (QStringList{QStringLiteral("100"), QStringLiteral("11"), QStringLiteral("777")}));
         QCOMPARE(w.context().Stredisko, QStringLiteral("100"));
-        QCOMPARE(w.LabelStredisko->text(), QStringLiteral("100"));
-        QVERIFY(w.Seznam1->isEnabled());
+        QCOMPARE(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->text(), QStringLiteral("100"));
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Seznam1"))->isEnabled());
         QCOMPARE(shownNumbers(w), QList<qint64>{2151000001});
         choose(QStringLiteral("200"));
-        QVERIFY(!w.Seznam1->isEnabled());
+        QVERIFY(!testgui::actionNamed(&w, QStringLiteral("Seznam1"))->isEnabled());
         choose(QStringLiteral("neexistuje"));
-        QCOMPARE(w.LabelStredisko->text(), QStringLiteral("neexistuje"));
+        QCOMPARE(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->text(),
+                 QStringLiteral("neexistuje"));
         QCOMPARE(shownNumbers(w), QList<qint64>{});
         QVERIFY(messages.isEmpty());
     }
@@ -431,7 +496,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.centreSwitchEnabled());
-        QVERIFY(w.Seznam1->isEnabled()); // no main centre: the catalogue stays available
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Seznam1"))
+                    ->isEnabled()); // no main centre: the catalogue stays available
     }
 
     void quotedCentreCode() {
@@ -449,14 +515,17 @@ private slots:
         w.setReceiptEditor(&editor);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.Novydoklad1->isEnabled() && w.Opravitdoklad1->isEnabled());
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Novydoklad1"))->isEnabled() &&
+                testgui::actionNamed(&w, QStringLiteral("Opravitdoklad1"))->isEnabled());
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
 
         // posted (2012) and posted before 2011 (2005): refused
         for (qint64 n : {2147770001LL, 2147770002LL}) {
             messages.clear();
-            w.DBGrid1->setCurrentIndex(
-                w.DBGrid1->model()->index(w.journal().headers().locate(col::CISLODOKLA, n), 0));
+            testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                ->setCurrentIndex(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                                      ->model()
+                                      ->index(w.journal().headers().locate(col::CISLODOKLA, n), 0));
             QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
             QCOMPARE(messages.size(), 1);
             QCOMPARE(messages[0].caption, QStringLiteral("Prodejna příjem"));
@@ -469,9 +538,14 @@ private slots:
 
         // an unposted one opens in correction mode; a double click does the same
         const int row = w.journal().headers().locate(col::CISLODOKLA, 2147770003LL);
-        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->model()->index(row, 1));
-        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell =
+            testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+                ->visualRect(
+                    testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->index(row, 1));
+        QTest::mouseClick(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->viewport(),
+                          Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->viewport(),
+                           Qt::LeftButton, {}, cell.center());
         QCOMPARE(editor.shown, 1);
         QCOMPARE(editor.seenMode, EditMode::Correction);
         QCOMPARE(editor.seenNumber, 2147770003LL);
@@ -488,8 +562,9 @@ private slots:
         QCOMPARE(editor.seenMode, EditMode::New);
         QCOMPARE(editor.seenNumber, 0LL);
         QCOMPARE(w.journal().currentNumber().value(), 2267770001LL);
-        QCOMPARE(w.DBGrid1->currentIndex().row(), w.journal().current());
-        QCOMPARE(w.DBGrid2->model()->rowCount(), 1);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(),
+                 w.journal().current());
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 1);
         QVERIFY(messages.isEmpty());
 
         // "Zpět" in the editor: number stays 0, the journal refreshes and stays on its receipt
@@ -498,7 +573,8 @@ private slots:
         QCOMPARE(editor.shown, 3);
         QCOMPARE(w.journal().currentNumber().value(), 2267770001LL);
         QVERIFY(w.journal().current() != 0);
-        QCOMPARE(w.DBGrid1->currentIndex().row(), w.journal().current());
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(),
+                 w.journal().current());
     }
 
     void correctionOnEmptyJournalDoesNothing() {
@@ -507,8 +583,8 @@ private slots:
         w.setReceiptEditor(&editor);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.DBGrid1->model()->rowCount(), 0);
-        w.Opravitdoklad1->trigger();
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
+        testgui::actionNamed(&w, QStringLiteral("Opravitdoklad1"))->trigger();
         QCOMPARE(editor.shown, 0);
         QVERIFY(messages.isEmpty());
     }
@@ -542,14 +618,14 @@ private slots:
                 messages[0].text.startsWith(QStringLiteral("K databázi na serveru 127.0.0.1, port 1, se "
                                                            "nelze připojit. Seznam dokladů zůstane prázdný")),
                 qPrintable(messages[0].text));
-        QCOMPARE(w.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
         QVERIFY(!w.journal().headers().isOpen());
-        QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
+        QCOMPARE(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->text(), QStringLiteral("777"));
         // the menu stays usable; actions that need the database report the same error
-        QTest::mouseClick(w.ButtonFA, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonFA")), Qt::LeftButton);
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].error);
-        w.Opravdu1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Opravdu1"))->trigger();
         QVERIFY(!w.isVisible());
     }
 
@@ -577,9 +653,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.context().CisloPC, QStringLiteral("00"));
         QCOMPARE(w.context().Stredisko, QStringLiteral("777"));
-        QCOMPARE(w.LabelStredisko->text(), QStringLiteral("777"));
+        QCOMPARE(testgui::child<QLabel>(&w, QStringLiteral("LabelStredisko"))->text(), QStringLiteral("777"));
         QVERIFY(!w.centreSwitchEnabled());
-        QVERIFY(w.Kontrolanoveverze1->isVisible());
+        QVERIFY(testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->isVisible());
         QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("prodej.ini")))); // never written
     }
 
@@ -590,16 +666,16 @@ private slots:
         db.exec(QStringLiteral("rename table prijem to prijem_stara"));
         auto back = qScopeGuard([&] { db.exec(QStringLiteral("rename table prijem_stara to prijem")); });
         const auto missing = expectError(QStringLiteral("prodej.prijem"));
-        QTest::mouseClick(w.ButtonFA, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonFA")), Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].error);
         QVERIFY2(messages[0].text.contains(QStringLiteral("prodej.prijem")), qPrintable(messages[0].text));
         QVERIFY(!w.journal().headers().isOpen());
-        QCOMPARE(w.DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 0);
         QVERIFY(!QApplication::overrideCursor());
         back.dismiss();
         db.exec(QStringLiteral("rename table prijem_stara to prijem"));
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         QCOMPARE(shownNumbers(w).size(), 5);
     }
 
@@ -607,11 +683,14 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.suiComboBox1->accessibleName(), QStringLiteral("Rok"));
-        QCOMPARE(w.DBGrid1->objectName(), QStringLiteral("DBGrid1"));
-        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("ButtonVpFA")), w.ButtonVpFA);
-        QVERIFY(!w.DBGrid1->accessibleName().isEmpty());
-        QVERIFY(!w.DBGrid2->accessibleName().isEmpty());
+        QCOMPARE(testgui::child<QComboBox>(&w, QStringLiteral("suiComboBox1"))->accessibleName(),
+                 QStringLiteral("Rok"));
+        QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->objectName(),
+                 QStringLiteral("DBGrid1"));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("ButtonVpFA")),
+                 testgui::child<QPushButton>(&w, QStringLiteral("ButtonVpFA")));
+        QVERIFY(!testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->accessibleName().isEmpty());
+        QVERIFY(!testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->accessibleName().isEmpty());
     }
 
     // "Kontrola nové verze" against the download folder on loopback.
@@ -647,7 +726,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(messages.isEmpty());
-        w.Kontrolanoveverze1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->trigger();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].caption, QStringLiteral("Prodejna příjem"));
         QCOMPARE(messages[0].text, message);
@@ -669,7 +748,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto cannotStart = expectError(QStringLiteral("Aktualizační program "));
-        w.Kontrolanoveverze1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Kontrolanoveverze1"))->trigger();
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].error);
         QVERIFY2(messages[1].text.startsWith(QStringLiteral("Aktualizační program ")),
@@ -757,7 +836,7 @@ private slots:
         TForm1 w(folder());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.Dokumentace1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Dokumentace1"))->trigger();
         QVERIFY(messages.isEmpty());
     }
 
@@ -816,7 +895,7 @@ private slots:
             QTest::keyClicks(box->lineEdit(), QStringLiteral("100"));
             dlg->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         });
-        w.Stredisko1->trigger();
+        testgui::actionNamed(&w, QStringLiteral("Stredisko1"))->trigger();
         QCOMPARE(offered, 0);
         QCOMPARE(w.context().Stredisko, QStringLiteral("100"));
         QCOMPARE(shownNumbers(w), QList<qint64>{2151000001});

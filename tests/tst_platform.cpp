@@ -72,7 +72,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         int pressed = 0;
-        HotKeys keys;
+        const WindowGuard guard(&w, nullptr);
+        HotKeys keys(guard);
         keys.add(QKeyCombination(Qt::CTRL, Qt::Key_P), [&] { ++pressed; });
         keys.add(QKeyCombination(Qt::CTRL, Qt::Key_Return), [&] { pressed += 10; });
         QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
@@ -190,16 +191,22 @@ private slots:
         QWidget window;
         auto *view = new QTableView(&window);
         RecordModel *m = namesModel(&window);
-        auto *grid = new ListGrid(view, m);
         int actions = 0, guarded = 0, nested = 0, depth = 0;
+        // counts the handlers run under it, and those run inside another
+        struct CountingGuard : WindowGuard {
+            int &guarded, &nested, &depth;
+            CountingGuard(QWidget *w, int &g, int &n, int &d)
+                : WindowGuard(w, nullptr), guarded(g), nested(n), depth(d) {}
+            bool guard(const std::function<void()> &handler) const override {
+                ++(depth == 0 ? guarded : nested);
+                ++depth;
+                handler();
+                --depth;
+                return true;
+            }
+        } counting(&window, guarded, nested, depth);
+        auto *grid = new ListGrid(view, m, counting);
         QStringList around;
-        grid->guard = [&](const std::function<void()> &handler) {
-            ++(depth == 0 ? guarded : nested);
-            ++depth;
-            handler();
-            --depth;
-            return true;
-        };
         grid->beforeSearch = [&] { around << QStringLiteral("before"); };
         grid->afterSearch = [&] { around << QStringLiteral("after"); };
         grid->onDoubleClick([&] { ++actions; });
@@ -522,7 +529,45 @@ private slots:
 
     // A grid's double click and a hot key of a window that set no guard of its own still end in
     // the error box, never in an exception through Qt; the window goes on taking clicks and keys.
-    void gridAndHotKeysWithoutAGuardShowTheError() {
+    // connectGuarded: a handler with the signal's arguments or none, an error shown by the
+    // window's guard and the rest of the handler skipped, and nothing called once the window's
+    // own part is gone (a child's signal while the window's widgets are destroyed).
+    void connectGuardedRunsHandlersUnderTheWindowsGuard() {
+        QStringList shown;
+        Messages::setResponder([&](const MessageRequest &r) {
+            shown << r.text;
+            return 1;
+        });
+        struct Window : QDialog, WindowGuard {
+            Window() : WindowGuard(this, nullptr) {}
+            QStringList *texts = nullptr;
+            void take(const QString &text) { *texts << text; }
+        };
+        QStringList taken;
+        int plain = 0, afterError = 0, destroyedSeen = 0;
+        auto *w = new Window;
+        w->texts = &taken;
+        auto *edit = new QLineEdit(w);
+        auto *button = new QPushButton(w);
+        connectGuarded(edit, &QLineEdit::textChanged, w, &Window::take);
+        connectGuarded(button, &QPushButton::clicked, w, [&] { ++plain; });
+        connectGuarded(button, &QPushButton::clicked, w, [&] {
+            if (plain > 0) throw DbError(QStringLiteral("Table 'prodej.adresar' doesn't exist"), 1146);
+            ++afterError;
+        });
+        connectGuarded(edit, &QObject::destroyed, w, [&] { ++destroyedSeen; });
+        edit->setText(QStringLiteral("Mléko"));
+        button->click();
+        QCOMPARE(taken, QStringList{QStringLiteral("Mléko")});
+        QCOMPARE(plain, 1);
+        QCOMPARE(afterError, 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("Table 'prodej.adresar' doesn't exist")});
+        delete w;
+        QCOMPARE(destroyedSeen, 0);
+    }
+
+    // A window without a connection of its own: its guard shows the error, nothing to roll back.
+    void gridAndHotKeysUnderAGuardWithoutAConnectionShowTheError() {
         QList<MessageRequest> seen;
         Messages::setResponder([&](const MessageRequest &r) {
             seen << r;
@@ -530,13 +575,14 @@ private slots:
         });
         QWidget window;
         auto *view = new QTableView(&window);
-        auto *grid = new ListGrid(view, namesModel(&window));
+        const WindowGuard guard(&window, nullptr);
+        auto *grid = new ListGrid(view, namesModel(&window), guard);
         int tries = 0;
         grid->onDoubleClick([&] {
             ++tries;
             throw DbError(QStringLiteral("Lost connection to server during query"), 2013);
         });
-        HotKeys keys;
+        HotKeys keys(guard);
         keys.add(QKeyCombination(Qt::Key_F3), [&] {
             ++tries;
             throw DbError(QStringLiteral("Table 'prodej.seznam' doesn't exist"), 1146);

@@ -77,9 +77,11 @@ class TestReceiptPrint : public QObject, testgui::Fixture {
     }
 
     void selectReceipt(TForm1 &w, qint64 number) {
-        QTest::mouseClick(w.ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         const int row = w.journal().headers().locate(col::CISLODOKLA, number);
-        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(row, 0));
+        testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
+            ->setCurrentIndex(
+                testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->index(row, 0));
         QCOMPARE(w.journal().currentNumber().value(), number);
     }
 
@@ -219,15 +221,15 @@ private slots:
             texts = qobject_cast<rpt::ReportPreview *>(m)->prepared().pageTexts(0);
             m->close();
         };
-        w->Tiskdokladu1->trigger();
+        testgui::actionNamed(&*w, QStringLiteral("Tiskdokladu1"))->trigger();
         QVERIFY(texts.contains(QStringLiteral("2267770002")));
         QVERIFY(texts.contains(QStringLiteral("0,00"))); // the sum of no lines
 
         // an empty journal: the query finds nothing, the template prints empty
         db.exec(QStringLiteral("delete from prijem"));
-        QTest::mouseClick(w->ButtonVse, Qt::LeftButton);
+        QTest::mouseClick(testgui::child<QPushButton>(&*w, QStringLiteral("ButtonVse")), Qt::LeftButton);
         texts.clear();
-        w->Tiskdokladu1->trigger();
+        testgui::actionNamed(&*w, QStringLiteral("Tiskdokladu1"))->trigger();
         QCOMPARE(watch.seen.size(), 2);
         QVERIFY(texts.contains(QStringLiteral("Příjemka")));
         QVERIFY(!texts.contains(QStringLiteral("2267770002")));
@@ -259,7 +261,7 @@ private slots:
             texts = qobject_cast<rpt::ReportPreview *>(m)->prepared().pageTexts(0);
             m->close();
         };
-        w->Tiskdokladu1->trigger();
+        testgui::actionNamed(&*w, QStringLiteral("Tiskdokladu1"))->trigger();
         if (expected.isEmpty()) {
             QVERIFY(messages.isEmpty());
             QCOMPARE(watch.seen, QStringList{QStringLiteral("frxPreview")});
@@ -296,7 +298,7 @@ private slots:
             QVERIFY(designer->save());
             designer->reject();
         };
-        w->Tiskdokladu1->trigger();
+        testgui::actionNamed(&*w, QStringLiteral("Tiskdokladu1"))->trigger();
         QCOMPARE(watch.seen, QStringList{QStringLiteral("frxDesigner")});
         QCOMPARE(treeBands, 5); // page, title, page header, data, column footer
         QVERIFY(rpt::loadTemplate(dir.filePath(QStringLiteral("fr3/pri1.fr3")))
@@ -309,7 +311,7 @@ private slots:
             texts = qobject_cast<rpt::ReportPreview *>(m)->prepared().pageTexts(0);
             m->close();
         };
-        w->Tiskdokladu1->trigger();
+        testgui::actionNamed(&*w, QStringLiteral("Tiskdokladu1"))->trigger();
         QVERIFY2(texts.contains(QStringLiteral("Převzal: Pekárna O'Brien s.r.o.")),
                  qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(messages.isEmpty());

@@ -114,7 +114,7 @@ private slots:
         const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Seznam zboží"));
             QCOMPARE(column(w.list(), "JKPOV"), (QStringList{"10001", "10002", "10004"}));
-            QVERIFY(!w.Panel1->isVisible());
+            QVERIFY(!testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             QVERIFY(!child<QWidget>(&w, "Panel3")->isVisible());
             auto *active = child<QComboBox>(&w, "suiComboBox1");
             QCOMPARE(active->currentText(), QStringLiteral("jen Aktivní"));
@@ -144,7 +144,7 @@ private slots:
             for (const char *b : {"ButtonOpravit", "suiButton3", "suiButton1"})
                 click(&w, QLatin1String(b));
             QVERIFY(messages.isEmpty());
-            QVERIFY(!w.Panel1->isVisible());
+            QVERIFY(!testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             click(&w, "Button5");
         });
         w.exec();
@@ -265,7 +265,8 @@ private slots:
                      (QStringList{"Chléb 100% žitný", "Máslo 250 g", "Mléko polotučné"}));
             QCOMPARE(current(w, "JKPOV"), QStringLiteral("10001"));
             click(&w, "ButtonOpravit");
-            QCOMPARE(w.DBEdit1->text(), QStringLiteral("10001"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("10001"));
             click(&w, "Button4");
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
             click(&w, "Button5");
@@ -279,8 +280,8 @@ private slots:
         TFseznam w(nullptr, *ctx);
         const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
             click(&w, "Button1");
-            QVERIFY(w.Panel1->isVisible());
-            QCOMPARE(focused(), w.DBEdit1);
+            QVERIFY(testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")));
             QCOMPARE(enabledOf(w),
                      (QStringList{"suiButton3", "Button5", "suiButton4", "suiComboBox1", "suiCheckBox2"}));
             // the code: too short, an EAN's length, an existing item, then a good one
@@ -295,13 +296,18 @@ private slots:
                                                      {"10003", ""}, // hidden by "jen Aktivní": not checked
                                                      {"20001", ""}}) {
                 messages.clear();
-                typeInto(w.DBEdit1, k.code, Qt::Key_Return);
+                typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")), k.code, Qt::Key_Return);
                 QCOMPARE(messageTexts(), k.message);
-                QCOMPARE(focused(), k.message.isEmpty() ? static_cast<QWidget *>(w.DBEdit3) : w.DBEdit1);
+                QCOMPARE(focused(), k.message.isEmpty()
+                                        ? static_cast<QWidget *>(
+                                              testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit3")))
+                                        : testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")));
             }
             // Enter walks the fields in their order
             QStringList order;
-            for (QWidget *f = focused(); f != w.Button3 && order.size() < 30; f = focused()) {
+            for (QWidget *f = focused();
+                 f != testgui::child<QPushButton>(&w, QStringLiteral("Button3")) && order.size() < 30;
+                 f = focused()) {
                 order << f->objectName();
                 key(Qt::Key_Tab);
             }
@@ -310,23 +316,30 @@ private slots:
                                          "DBEdit11", "suiDBEdit5", "suiDBEdit6", "DBEdit10", "DBEdit4",
                                          "suiDBEdit4", "suiDBEdit3", "suiDBEdit7", "RxDBComboBox2"}));
             messages.clear();
-            typeInto(w.DBEdit3, QStringLiteral("ks"));
-            typeInto(w.DBEdit2, QStringLiteral("Jogurt bílý „Selský“ O'Brien"));
-            QCOMPARE(w.suiDBEdit2->text(), QStringLiteral("Jogurt bílý „Selský“"));
-            typeInto(w.suiDBEdit1, QStringLiteral("ML'K"));
-            QCOMPARE(w.DBEdit9->text(), QStringLiteral("ks"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit3")), QStringLiteral("ks"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit2")),
+                     QStringLiteral("Jogurt bílý „Selský“ O'Brien"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("suiDBEdit2"))->text(),
+                     QStringLiteral("Jogurt bílý „Selský“"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("suiDBEdit1")), QStringLiteral("ML'K"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit9"))->text(), QStringLiteral("ks"));
             // PC 100 at 21 %: PC s DPH follows; the discount in crowns from the percentage
-            typeInto(w.DBEdit5, QStringLiteral("100"));
-            QCOMPARE(w.DBEdit11->text(), QStringLiteral("121"));
-            typeInto(w.suiDBEdit5, QStringLiteral("10"));
-            QCOMPARE(w.suiDBEdit6->text(), QStringLiteral("12,1"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit5")), QStringLiteral("100"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit11"))->text(),
+                     QStringLiteral("121"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("suiDBEdit5")), QStringLiteral("10"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("suiDBEdit6"))->text(),
+                     QStringLiteral("12,1"));
             // the quick number another item carries, one too large, then a free one
             for (const auto &[fofr, message] : QList<std::pair<QString, QString>>{
                      {"12", "Toto Fofrčíslo již existuje.\n10001 Mléko polotučné"}, {"55", ""}}) {
                 messages.clear();
-                typeInto(w.DBEdit10, fofr);
+                typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit10")), fofr);
                 QCOMPARE(messageTexts(), message);
-                QCOMPARE(focused(), message.isEmpty() ? static_cast<QWidget *>(w.DBEdit4) : w.DBEdit10);
+                QCOMPARE(focused(), message.isEmpty()
+                                        ? static_cast<QWidget *>(
+                                              testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit4")))
+                                        : testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit10")));
             }
             // an EAN of another item (main or alias), then a scanned one with the marker
             for (const auto &[ean, message] : QList<std::pair<QString, QString>>{
@@ -334,13 +347,14 @@ private slots:
                      {"x°°2000000000022", "Tento EAN již existuje.\n10002 Máslo 250 g"},
                      {"y°°8594001234567", ""}}) {
                 messages.clear();
-                typeInto(w.DBEdit4, ean);
+                typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit4")), ean);
                 QCOMPARE(messageTexts(), message);
             }
-            QCOMPARE(w.DBEdit4->text(), QStringLiteral("8594001234567"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit4"))->text(),
+                     QStringLiteral("8594001234567"));
             click(&w, "Button3");
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
-            QVERIFY(!w.Panel1->isVisible());
+            QVERIFY(!testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             QCOMPARE(enabledOf(w), allEnabled);
             QCOMPARE(current(w, "JKPOV"), QStringLiteral("20001"));
             const RowSet r = db.select(QStringLiteral("select * from seznam where jkpov='20001'"));
@@ -369,35 +383,37 @@ private slots:
             const QPoint cell = grid->visualRect(w.list().index(1, 2)).center();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-            QVERIFY(w.Panel1->isVisible());
+            QVERIFY(testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             QVERIFY(!child<QWidget>(&w, "suiButton3")->isEnabled()); // Historie, during a correction
-            QCOMPARE(w.DBEdit1->text(), QStringLiteral("10002"));
-            QCOMPARE(w.DBEdit5->text(), QStringLiteral("50"));
-            typeInto(w.DBEdit1, QStringLiteral("10002"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("10002"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit5"))->text(), QStringLiteral("50"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")), QStringLiteral("10002"));
             QVERIFY(messages.isEmpty());
             // PC s DPH 60,52 against 50 × 1,21 = 60,50: a warning that changes nothing
-            typeInto(w.DBEdit11, QStringLiteral("60,52"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit11")), QStringLiteral("60,52"));
             QCOMPARE(messageTexts(), QStringLiteral("Pozor! Rozdíl PC - PCsD: 0,02"));
             QCOMPARE(messages.last().icon, MsgIcon::Warning);
-            QCOMPARE(w.DBEdit11->text(), QStringLiteral("60,52"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit11"))->text(),
+                     QStringLiteral("60,52"));
             messages.clear();
-            typeInto(w.DBEdit11, QStringLiteral("60,51"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit11")), QStringLiteral("60,51"));
             QVERIFY(messages.isEmpty());
             // "poč." beside PC: PC follows PC s DPH; ticking one unticks the other
-            w.suiCheckBox4->setChecked(true);
-            w.suiCheckBox3->setChecked(true);
-            QVERIFY(!w.suiCheckBox4->isChecked());
-            typeInto(w.DBEdit11, QStringLiteral("121"));
-            QCOMPARE(w.DBEdit5->text(), QStringLiteral("100"));
+            testgui::child<QCheckBox>(&w, QStringLiteral("suiCheckBox4"))->setChecked(true);
+            testgui::child<QCheckBox>(&w, QStringLiteral("suiCheckBox3"))->setChecked(true);
+            QVERIFY(!testgui::child<QCheckBox>(&w, QStringLiteral("suiCheckBox4"))->isChecked());
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit11")), QStringLiteral("121"));
+            QCOMPARE(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit5"))->text(), QStringLiteral("100"));
             key(Qt::Key_Escape);
-            QVERIFY(w.isVisible() && w.Panel1->isVisible());
+            QVERIFY(w.isVisible() && testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             click(&w, "Button4");
-            QVERIFY(!w.Panel1->isVisible());
+            QVERIFY(!testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             QCOMPARE(enabledOf(w), allEnabled);
             QCOMPARE(db.scalar(QStringLiteral("select PC from seznam where jkpov='10002'")).toDouble(), 50.0);
             // a saved correction
             click(&w, "ButtonOpravit");
-            typeInto(w.DBEdit2, QStringLiteral("Máslo 125 g"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit2")), QStringLiteral("Máslo 125 g"));
             click(&w, "Button3");
             QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
             QCOMPARE(db.scalar(QStringLiteral("select NAZEV from seznam where jkpov='10002'")).toString(),
@@ -414,8 +430,8 @@ private slots:
                  QStringLiteral("0"));
         TFseznam again(nullptr, *ctx);
         const auto reopened = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
-            QVERIFY(again.suiCheckBox3->isChecked());
-            QVERIFY(!again.suiCheckBox4->isChecked());
+            QVERIFY(testgui::child<QCheckBox>(&again, QStringLiteral("suiCheckBox3"))->isChecked());
+            QVERIFY(!testgui::child<QCheckBox>(&again, QStringLiteral("suiCheckBox4"))->isChecked());
         });
         again.exec();
     }
@@ -427,10 +443,10 @@ private slots:
         ctx->hlavniStredisko = QStringLiteral("777");
         TFseznam w(nullptr, *ctx, CatalogueMode::NewItem);
         const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
-            QCOMPARE(focused(), w.DBEdit1);
-            typeInto(w.DBEdit1, QStringLiteral("30001"));
-            typeInto(w.DBEdit2, QStringLiteral("Rohlík"));
-            typeInto(w.DBEdit5, QStringLiteral("2,5"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")), QStringLiteral("30001"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit2")), QStringLiteral("Rohlík"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit5")), QStringLiteral("2,5"));
             click(&w, "Button3");
         });
         QCOMPARE(w.exec(), int(QDialog::Accepted)); // closed by the save
@@ -442,8 +458,8 @@ private slots:
                  4);
         TFseznam correct(nullptr, *ctx, CatalogueMode::CorrectItem, QStringLiteral("30001"));
         const auto corrected = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
-            QCOMPARE(focused(), correct.DBEdit5);
-            typeInto(correct.DBEdit5, QStringLiteral("3"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&correct, QStringLiteral("DBEdit5")));
+            typeInto(testgui::child<QLineEdit>(&correct, QStringLiteral("DBEdit5")), QStringLiteral("3"));
             // PC s DPH stays 3,03 (not 0, no "poč."): leaving PC and then PC s DPH both warn
             click(&correct, "Button3");
             QCOMPARE(messageTexts(),
@@ -457,10 +473,12 @@ private slots:
     void correctItemMode() {
         TFseznam hidden(nullptr, *ctx, CatalogueMode::CorrectItem, QStringLiteral("10003"));
         const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
-            QVERIFY(hidden.Panel1->isVisible());
-            QCOMPARE(hidden.DBEdit1->text(), QStringLiteral("10003"));
-            QCOMPARE(focused(), hidden.DBEdit5);
-            typeInto(hidden.DBEdit2, QStringLiteral("Sýr eidam 30 %"));
+            QVERIFY(testgui::child<QWidget>(&hidden, QStringLiteral("Panel1"))->isVisible());
+            QCOMPARE(testgui::child<QLineEdit>(&hidden, QStringLiteral("DBEdit1"))->text(),
+                     QStringLiteral("10003"));
+            QCOMPARE(focused(), testgui::child<QLineEdit>(&hidden, QStringLiteral("DBEdit5")));
+            typeInto(testgui::child<QLineEdit>(&hidden, QStringLiteral("DBEdit2")),
+                     QStringLiteral("Sýr eidam 30 %"));
             click(&hidden, "Button4"); // Zpět closes the window
         });
         QCOMPARE(hidden.exec(), int(QDialog::Rejected));
@@ -493,8 +511,8 @@ private slots:
         TFseznam w(nullptr, *ctx);
         const auto shown = whenDialog(QStringLiteral("TFseznam"), [&](QDialog *) {
             click(&w, "Button1");
-            typeInto(w.DBEdit1, QStringLiteral("40001"));
-            typeInto(w.DBEdit2, QStringLiteral("Káva"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit1")), QStringLiteral("40001"));
+            typeInto(testgui::child<QLineEdit>(&w, QStringLiteral("DBEdit2")), QStringLiteral("Káva"));
             const auto refused = expectError(QStringLiteral("Středisko 101 nepřijímá karty"));
             click(&w, "Button3");
             QVERIFY2(messageTexts().contains(QStringLiteral("Středisko 101 nepřijímá karty")),
@@ -502,7 +520,7 @@ private slots:
             QVERIFY(messages.last().error);
             QVERIFY(!ctx->db().inTransaction());
             QCOMPARE(count(QStringLiteral("jkpov='40001'")), 0);
-            QVERIFY(w.Panel1->isVisible());
+            QVERIFY(testgui::child<QWidget>(&w, QStringLiteral("Panel1"))->isVisible());
             QVERIFY(!child<QWidget>(&w, "Button1")->isEnabled());
             db.exec(QStringLiteral("DROP TRIGGER seznam_refuse"));
             messages.clear();

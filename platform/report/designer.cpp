@@ -80,12 +80,26 @@ QDoubleSpinBox *mmBox(double value, double max = 1000) {
 } // namespace
 
 ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *parent)
-    : QDialog(parent), m_report(report), m_path(path), m_printer(new QPrinter(QPrinter::ScreenResolution)) {
+    : QDialog(parent), WindowGuard(this, nullptr), m_report(report), m_path(path),
+      m_printer(new QPrinter(QPrinter::ScreenResolution)) {
     setObjectName(QStringLiteral("frxDesigner"));
     setWindowTitle(QStringLiteral("Návrh sestavy – ") + QFileInfo(path).fileName() + QStringLiteral("[*]"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     if (m_report.templ().fileName.isEmpty()) m_report.templ().fileName = path;
+    m_editor = new PageEditor(m_report.templ(), this);
+    m_canvas = new PageCanvas(*m_editor, this);
+    createLayout();
+    createConnections();
+    resize(1280, 800);
+    setWindowState(Qt::WindowMaximized);
+    rebuildTree();
+    refreshPreview();
+    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_canvas->setFocus();
+}
 
+// The tool bar: bands, object tools, editing, arranging, zoom, grid, save and close.
+QToolBar *ReportDesigner::createToolBar() {
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("DesignerToolBar"));
     auto *bandButton = new QToolButton(this);
@@ -97,72 +111,50 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
                        BandKind::ColumnFooter, BandKind::PageFooter, BandKind::Summary}) {
         const QString caption =
             k == BandKind::GroupHeader ? QStringLiteral("Skupina (záhlaví a zápatí)") : bandKindCaption(k);
-        bandMenu->addAction(caption, this, [this, k] { addBand(k); });
+        m_commands.emplace_back(bandMenu->addAction(caption), [this, k] { addBand(k); });
     }
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
-    m_editor = new PageEditor(m_report.templ(), this);
-    m_canvas = new PageCanvas(*m_editor, this);
-    auto add = [&](const QString &name, const QString &text, auto slot) {
+    auto add = [&](const QString &name, const QString &text, std::function<void()> command) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
+        m_commands.emplace_back(a, std::move(command));
         return a;
     };
     // the objects are placed by a click or a drag on the page
-    auto *tools = new QActionGroup(this);
-    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_tools = new QActionGroup(this);
+    m_tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     auto tool = [&](const QString &name, const QString &text, ObjKind kind) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
         a->setCheckable(true);
         a->setToolTip(text + QStringLiteral(": klepněte nebo táhněte na stránce do pásu"));
-        tools->addAction(a);
-        connect(a, &QAction::toggled, this, [this, kind](bool on) {
-            if (on) {
-                m_tabs->setCurrentIndex(0);
-                m_canvas->setTool(kind);
-                m_canvas->setFocus();
-            } else if (m_canvas->tool() == kind) {
-                m_canvas->setTool(std::nullopt);
-            }
-        });
+        m_tools->addAction(a);
+        m_toolActions.emplace_back(a, kind);
     };
     tool(QStringLiteral("ButtonAddText"), QStringLiteral("Text"), ObjKind::Text);
     tool(QStringLiteral("ButtonAddLine"), QStringLiteral("Čára"), ObjKind::Line);
     tool(QStringLiteral("ButtonAddRect"), QStringLiteral("Obdélník"), ObjKind::Rect);
     tool(QStringLiteral("ButtonAddImage"), QStringLiteral("Obrázek"), ObjKind::Image);
     tool(QStringLiteral("ButtonAddBarcode"), QStringLiteral("Čárový kód"), ObjKind::Barcode);
-    connect(m_canvas, &PageCanvas::toolUsed, this, [tools] {
-        if (QAction *a = tools->checkedAction()) {
-            const QSignalBlocker block(a);
-            a->setChecked(false);
-        }
-    });
     bar->addSeparator();
     add(QStringLiteral("ButtonRemove"), QStringLiteral("Odebrat"), [this] { removeSelected(); });
     // the Delete key takes only objects away, never a band
     auto *deleteObjects = new QAction(this);
     deleteObjects->setObjectName(QStringLiteral("ActionDelete"));
     deleteObjects->setShortcut(QKeySequence::Delete);
-    connect(deleteObjects, &QAction::triggered, this, [this] { m_editor->deleteSelection(); });
+    m_commands.emplace_back(deleteObjects, [this] { m_editor->deleteSelection(); });
     addAction(deleteObjects);
     add(QStringLiteral("ButtonUp"), QStringLiteral("Nahoru"), [this] { moveSelected(-1); });
     add(QStringLiteral("ButtonDown"), QStringLiteral("Dolů"), [this] { moveSelected(1); });
     bar->addSeparator();
-    QAction *undoAction = add(QStringLiteral("ButtonUndo"), QStringLiteral("Zpět"), [this] { undo(); });
-    undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    QAction *redoAction = add(QStringLiteral("ButtonRedo"), QStringLiteral("Znovu"), [this] { redo(); });
-    redoAction->setShortcuts(
+    m_undoAction = add(QStringLiteral("ButtonUndo"), QStringLiteral("Zpět"), [this] { undo(); });
+    m_undoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    m_redoAction = add(QStringLiteral("ButtonRedo"), QStringLiteral("Znovu"), [this] { redo(); });
+    m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    undoAction->setEnabled(false);
-    redoAction->setEnabled(false);
-    connect(m_editor->undoStack(), &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
-    connect(m_editor->undoStack(), &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
-    connect(m_editor->undoStack(), &QUndoStack::undoTextChanged, undoAction,
-            [undoAction](const QString &t) { undoAction->setToolTip(QStringLiteral("Zpět: ") + t); });
-    connect(m_editor->undoStack(), &QUndoStack::redoTextChanged, redoAction,
-            [redoAction](const QString &t) { redoAction->setToolTip(QStringLiteral("Znovu: ") + t); });
+    m_undoAction->setEnabled(false);
+    m_redoAction->setEnabled(false);
     add(QStringLiteral("ButtonCut"), QStringLiteral("Vyjmout"), [this] {
         cut();
     })->setShortcut(QKeySequence::Cut);
@@ -186,7 +178,8 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
                                                              {Arrange::DistributeH, "Rozmístit vodorovně"},
                                                              {Arrange::DistributeV, "Rozmístit svisle"}};
     for (const auto &[how, caption] : arrangements)
-        arrangeMenu->addAction(QString::fromUtf8(caption), this, [this, how] { m_editor->arrange(how); });
+        m_commands.emplace_back(arrangeMenu->addAction(QString::fromUtf8(caption)),
+                                [this, how = how] { m_editor->arrange(how); });
     arrangeButton->setMenu(arrangeMenu);
     bar->addWidget(arrangeButton);
     bar->addSeparator();
@@ -197,7 +190,6 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
         m_zoom->addItem(QStringLiteral("%1 %").arg(z), double(z));
     m_zoom->addItem(QStringLiteral("Na šířku"), 0.0);
     m_zoom->setCurrentIndex(2);
-    connect(m_zoom, &QComboBox::activated, this, [this] { setZoom(m_zoom->currentData().toDouble()); });
     bar->addWidget(m_zoom);
     m_grid = new QComboBox(this);
     m_grid->setObjectName(QStringLiteral("ComboGrid"));
@@ -207,36 +199,29 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     m_grid->addItem(QStringLiteral("Mřížka 2,5 mm"), 2.5);
     m_grid->addItem(QStringLiteral("Mřížka 5 mm"), 5.0);
     m_grid->setCurrentIndex(2);
-    connect(m_grid, &QComboBox::activated, this, [this] { setGrid(m_grid->currentData().toDouble()); });
     bar->addWidget(m_grid);
-    QAction *snapObjects = bar->addAction(QStringLiteral("Přichytávat k objektům"));
-    snapObjects->setObjectName(QStringLiteral("ButtonSnapObjects"));
-    snapObjects->setCheckable(true);
-    snapObjects->setChecked(m_editor->snapToObjects());
-    connect(snapObjects, &QAction::toggled, this, [this](bool on) { m_editor->setSnapToObjects(on); });
+    m_snapObjects = bar->addAction(QStringLiteral("Přichytávat k objektům"));
+    m_snapObjects->setObjectName(QStringLiteral("ButtonSnapObjects"));
+    m_snapObjects->setCheckable(true);
+    m_snapObjects->setChecked(m_editor->snapToObjects());
     bar->addSeparator();
     add(QStringLiteral("ButtonSave"), QStringLiteral("Uložit"), [this] {
         save();
     })->setShortcut(QKeySequence::Save);
     add(QStringLiteral("ButtonClose"), QStringLiteral("Zavřít"), [this] { reject(); });
 
+    return bar;
+}
+
+// The tool bar above; beside the page (its canvas, the live preview, the XML source) the tree
+// of bands and objects with the columns and variables, and the property panel; the status line.
+void ReportDesigner::createLayout() {
+    QToolBar *bar = createToolBar();
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeBands"));
     m_tree->setHeaderLabel(QStringLiteral("Pásy a objekty"));
     m_tree->setAccessibleName(QStringLiteral("Pásy a objekty"));
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!item) return;
-        m_hasSelection = !item->data(0, RolePage).toBool();
-        m_band = BandRef{BandKind(item->data(0, RoleKind).toInt()), item->data(0, RoleGroup).toInt()};
-        m_object = item->data(0, RoleObject).toInt();
-        if (!m_syncing) {
-            m_canvas->setCurrentBand(m_hasSelection && m_object < 0 ? std::optional(m_band) : std::nullopt);
-            takeTreeSelection();
-        }
-        buildProperties();
-    });
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { takeTreeSelection(); });
 
     m_propsArea = new QScrollArea(this);
     m_propsArea->setObjectName(QStringLiteral("PanelProperties"));
@@ -264,37 +249,23 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
         m_fields->addItem(QStringLiteral("[%1]").arg(v));
     for (const char *v : {"[Page#]", "[TotalPages#]", "[Date]", "[Time]", "[Line#]"})
         m_fields->addItem(QString::fromLatin1(v));
-    auto *insert = new QPushButton(QStringLiteral("Vložit do textu"), this);
-    insert->setObjectName(QStringLiteral("ButtonInsertField"));
-    connect(insert, &QPushButton::clicked, this, [this] {
-        if (auto *item = m_fields->currentItem()) insertField(item->text());
-    });
-    connect(m_fields, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { insertField(item->text()); });
+    m_insertField = new QPushButton(QStringLiteral("Vložit do textu"), this);
+    m_insertField->setObjectName(QStringLiteral("ButtonInsertField"));
     auto *fieldsLabel = new QLabel(QStringLiteral("Sloupce a proměnné"), this);
     fieldsLabel->setBuddy(m_fields);
 
     m_preview = new QPrintPreviewWidget(m_printer, this);
     m_preview->setObjectName(QStringLiteral("LivePreview"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        QPainter painter(printer);
-        const QRectF r = printer->paperRect(QPrinter::DevicePixel);
-        for (int p = 0; p < m_prepared.pageCount(); ++p) {
-            if (p > 0) printer->newPage();
-            renderPage(painter, m_prepared, p, QRectF(0, 0, r.width(), r.height()));
-        }
-    });
     m_xml = new QPlainTextEdit(this);
     m_xml->setObjectName(QStringLiteral("EditXml"));
     m_xml->setAccessibleName(QStringLiteral("XML šablony"));
     m_xml->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto *applyXmlButton = new QPushButton(QStringLiteral("Použít XML"), this);
-    applyXmlButton->setObjectName(QStringLiteral("ButtonApplyXml"));
-    connect(applyXmlButton, &QPushButton::clicked, this, [this] { applyXml(m_xml->toPlainText()); });
+    m_applyXml = new QPushButton(QStringLiteral("Použít XML"), this);
+    m_applyXml->setObjectName(QStringLiteral("ButtonApplyXml"));
     m_xmlPage = new QWidget(this);
     auto *xmlLayout = new QVBoxLayout(m_xmlPage);
     xmlLayout->addWidget(m_xml, 1);
-    xmlLayout->addWidget(applyXmlButton, 0, Qt::AlignRight);
+    xmlLayout->addWidget(m_applyXml, 0, Qt::AlignRight);
     m_canvasArea = new QScrollArea(this);
     m_canvasArea->setObjectName(QStringLiteral("CanvasArea"));
     m_canvasArea->setWidget(m_canvas);
@@ -306,45 +277,6 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     m_tabs->addTab(m_preview, QStringLiteral("Náhled"));
     m_tabs->addTab(m_xmlPage, QStringLiteral("XML"));
     m_lastTab = m_canvasArea;
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        QWidget *now = m_tabs->widget(index);
-        if (m_lastTab == m_xmlPage && now != m_xmlPage && !keepXmlEdits()) {
-            // back to the XML view with the text as it was typed
-            const QSignalBlocker block(m_tabs);
-            m_tabs->setCurrentWidget(m_xmlPage);
-            return;
-        }
-        m_lastTab = now;
-        if (now == m_xmlPage && !m_unreadable) {
-            m_xml->setPlainText(QString::fromUtf8(saveTemplate(m_report.templ())));
-            m_xml->document()->setModified(false);
-        }
-    });
-    connect(m_canvas, &PageCanvas::bandClicked, this, [this](const BandRef &band) {
-        m_hasSelection = true;
-        m_band = band;
-        m_object = -1;
-        m_canvas->setCurrentBand(band);
-        showSelection();
-    });
-    connect(m_editor, &PageEditor::selectionChanged, this, [this] {
-        if (m_syncing) return;
-        const QList<ObjRef> &sel = m_editor->selection();
-        if (!sel.isEmpty()) {
-            m_hasSelection = true;
-            m_band = sel.front().band;
-            m_object = sel.front().index;
-        } else {
-            m_object = -1;
-        }
-        showSelection();
-    });
-    connect(m_editor, &PageEditor::changed, this, [this] {
-        if (!m_fromPanel) rebuildTree();
-        m_refresh->start();
-        setWindowModified(isModified());
-    });
-
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LabelStatus"));
     m_status->setWordWrap(true);
@@ -355,7 +287,7 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     leftLayout->addWidget(m_tree, 3);
     leftLayout->addWidget(fieldsLabel);
     leftLayout->addWidget(m_fields, 2);
-    leftLayout->addWidget(insert);
+    leftLayout->addWidget(m_insertField);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(m_tabs);
@@ -372,14 +304,113 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(250);
-    connect(m_refresh, &QTimer::timeout, this, &ReportDesigner::refreshPreview);
+}
 
-    resize(1280, 800);
-    setWindowState(Qt::WindowMaximized);
-    rebuildTree();
-    refreshPreview();
-    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    m_canvas->setFocus();
+void ReportDesigner::createConnections() {
+    for (const auto &[action, command] : m_commands)
+        connectGuarded(action, &QAction::triggered, this, command);
+    for (const auto &[action, kind] : m_toolActions)
+        connectGuarded(action, &QAction::toggled, this,
+                       [this, kind = kind](bool on) { toolToggled(kind, on); });
+    connectGuarded(m_canvas, &PageCanvas::toolUsed, this, [this] {
+        if (QAction *a = m_tools->checkedAction()) {
+            const QSignalBlocker block(a);
+            a->setChecked(false);
+        }
+    });
+    connect(m_editor->undoStack(), &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(m_editor->undoStack(), &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
+    connectGuarded(m_editor->undoStack(), &QUndoStack::undoTextChanged, this,
+                   [this](const QString &t) { m_undoAction->setToolTip(QStringLiteral("Zpět: ") + t); });
+    connectGuarded(m_editor->undoStack(), &QUndoStack::redoTextChanged, this,
+                   [this](const QString &t) { m_redoAction->setToolTip(QStringLiteral("Znovu: ") + t); });
+    connectGuarded(m_zoom, &QComboBox::activated, this,
+                   [this] { setZoom(m_zoom->currentData().toDouble()); });
+    connectGuarded(m_grid, &QComboBox::activated, this,
+                   [this] { setGrid(m_grid->currentData().toDouble()); });
+    connectGuarded(m_snapObjects, &QAction::toggled, this,
+                   [this](bool on) { m_editor->setSnapToObjects(on); });
+    connectGuarded(m_tree, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem *item, QTreeWidgetItem *) { treeItemChanged(item); });
+    connectGuarded(m_tree, &QTreeWidget::itemSelectionChanged, this, &ReportDesigner::takeTreeSelection);
+    connectGuarded(m_insertField, &QPushButton::clicked, this, [this] {
+        if (auto *item = m_fields->currentItem()) insertField(item->text());
+    });
+    connectGuarded(m_fields, &QListWidget::itemDoubleClicked, this,
+                   [this](QListWidgetItem *item) { insertField(item->text()); });
+    connectGuarded(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportDesigner::paintPreview);
+    connectGuarded(m_applyXml, &QPushButton::clicked, this, [this] { applyXml(m_xml->toPlainText()); });
+    connectGuarded(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *now = m_tabs->widget(index);
+        if (m_lastTab == m_xmlPage && now != m_xmlPage && !keepXmlEdits()) {
+            // back to the XML view with the text as it was typed
+            const QSignalBlocker block(m_tabs);
+            m_tabs->setCurrentWidget(m_xmlPage);
+            return;
+        }
+        m_lastTab = now;
+        if (now == m_xmlPage && !m_unreadable) {
+            m_xml->setPlainText(QString::fromUtf8(saveTemplate(m_report.templ())));
+            m_xml->document()->setModified(false);
+        }
+    });
+    connectGuarded(m_canvas, &PageCanvas::bandClicked, this, [this](const BandRef &band) {
+        m_hasSelection = true;
+        m_band = band;
+        m_object = -1;
+        m_canvas->setCurrentBand(band);
+        showSelection();
+    });
+    connectGuarded(m_editor, &PageEditor::selectionChanged, this, [this] {
+        if (m_syncing) return;
+        const QList<ObjRef> &sel = m_editor->selection();
+        if (!sel.isEmpty()) {
+            m_hasSelection = true;
+            m_band = sel.front().band;
+            m_object = sel.front().index;
+        } else {
+            m_object = -1;
+        }
+        showSelection();
+    });
+    connectGuarded(m_editor, &PageEditor::changed, this, [this] {
+        if (!m_fromPanel) rebuildTree();
+        m_refresh->start();
+        setWindowModified(isModified());
+    });
+
+    connectGuarded(m_refresh, &QTimer::timeout, this, &ReportDesigner::refreshPreview);
+}
+
+void ReportDesigner::toolToggled(ObjKind kind, bool on) {
+    if (on) {
+        m_tabs->setCurrentIndex(0);
+        m_canvas->setTool(kind);
+        m_canvas->setFocus();
+    } else if (m_canvas->tool() == kind) {
+        m_canvas->setTool(std::nullopt);
+    }
+}
+
+void ReportDesigner::treeItemChanged(QTreeWidgetItem *item) {
+    if (!item) return;
+    m_hasSelection = !item->data(0, RolePage).toBool();
+    m_band = BandRef{BandKind(item->data(0, RoleKind).toInt()), item->data(0, RoleGroup).toInt()};
+    m_object = item->data(0, RoleObject).toInt();
+    if (!m_syncing) {
+        m_canvas->setCurrentBand(m_hasSelection && m_object < 0 ? std::optional(m_band) : std::nullopt);
+        takeTreeSelection();
+    }
+    buildProperties();
+}
+
+void ReportDesigner::paintPreview(QPrinter *printer) {
+    QPainter painter(printer);
+    const QRectF r = printer->paperRect(QPrinter::DevicePixel);
+    for (int p = 0; p < m_prepared.pageCount(); ++p) {
+        if (p > 0) printer->newPage();
+        renderPage(painter, m_prepared, p, QRectF(0, 0, r.width(), r.height()));
+    }
 }
 
 ReportDesigner::~ReportDesigner() {
@@ -529,7 +560,7 @@ void ReportDesigner::bindMm(QFormLayout *form, const QString &label, const QStri
     QDoubleSpinBox *b = mmBox(value);
     b->setObjectName(name);
     form->addRow(label, b);
-    connect(b, &QDoubleSpinBox::valueChanged, this, [this, set](double v) {
+    connectGuarded(b, &QDoubleSpinBox::valueChanged, this, [this, set](double v) {
         set(v);
         changed();
     });
@@ -541,7 +572,7 @@ void ReportDesigner::bindCheck(QFormLayout *form, const QString &label, const QS
     c->setObjectName(name);
     c->setChecked(value);
     form->addRow(QString(), c);
-    connect(c, &QCheckBox::toggled, this, [this, set](bool v) {
+    connectGuarded(c, &QCheckBox::toggled, this, [this, set](bool v) {
         set(v);
         changed();
     });
@@ -552,7 +583,7 @@ QLineEdit *ReportDesigner::bindText(QFormLayout *form, const QString &label, con
     auto *e = new QLineEdit(value);
     e->setObjectName(name);
     form->addRow(label, e);
-    connect(e, &QLineEdit::textEdited, this, [this, set, rebuild](const QString &v) {
+    connectGuarded(e, &QLineEdit::textEdited, this, [this, set, rebuild](const QString &v) {
         set(v);
         changed(rebuild);
     });
@@ -623,7 +654,7 @@ void ReportDesigner::addTextEditor(QFormLayout *form, Obj *o) {
     m_textEditor->setAccessibleName(QStringLiteral("Text nebo výraz"));
     m_textEditor->setMaximumHeight(90);
     form->addRow(QStringLiteral("Text / výraz"), m_textEditor);
-    connect(m_textEditor, &QPlainTextEdit::textChanged, this, [this, o] {
+    connectGuarded(m_textEditor, &QPlainTextEdit::textChanged, this, [this, o] {
         o->text = m_textEditor->toPlainText();
         changed();
         if (QTreeWidgetItem *item = m_tree->currentItem()) item->setText(0, objectCaption(*o));
@@ -644,7 +675,7 @@ void ReportDesigner::addFontProperties(QFormLayout *form, Obj *o) {
     font->setEditable(true);
     font->setCurrentText(o->fontFamily);
     form->addRow(QStringLiteral("Písmo"), font);
-    connect(font, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
+    connectGuarded(font, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
         o->fontFamily = f;
         changed();
     });
@@ -654,7 +685,7 @@ void ReportDesigner::addFontProperties(QFormLayout *form, Obj *o) {
     size->setDecimals(1);
     size->setValue(o->fontSize);
     form->addRow(QStringLiteral("Velikost (pt)"), size);
-    connect(size, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
+    connectGuarded(size, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
         o->fontSize = v;
         changed();
     });
@@ -671,7 +702,7 @@ void ReportDesigner::addTextLayoutProperties(QFormLayout *form, Obj *o) {
     const Qt::Alignment h = o->align & Qt::AlignHorizontal_Mask;
     align->setCurrentIndex(h == Qt::AlignHCenter ? 1 : h == Qt::AlignRight ? 2 : 0);
     form->addRow(QStringLiteral("Zarovnání"), align);
-    connect(align, &QComboBox::currentIndexChanged, this, [this, o](int i) {
+    connectGuarded(align, &QComboBox::currentIndexChanged, this, [this, o](int i) {
         const Qt::Alignment hs[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         o->align = (o->align & Qt::AlignVertical_Mask) | hs[i];
         changed();
@@ -683,7 +714,7 @@ void ReportDesigner::addTextLayoutProperties(QFormLayout *form, Obj *o) {
                       QStringLiteral("### ### ##0.00"), QStringLiteral("d.M.yyyy")});
     format->setCurrentText(o->format);
     form->addRow(QStringLiteral("Formát"), format);
-    connect(format, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
+    connectGuarded(format, &QComboBox::currentTextChanged, this, [this, o](const QString &f) {
         o->format = f;
         changed();
     });
@@ -702,7 +733,7 @@ void ReportDesigner::addBarcodeProperties(QFormLayout *form, Obj *o) {
     kind->addItems({QStringLiteral("ean13"), QStringLiteral("ean8"), QStringLiteral("code128")});
     kind->setCurrentText(o->barcodeType);
     form->addRow(QStringLiteral("Druh kódu"), kind);
-    connect(kind, &QComboBox::currentTextChanged, this, [this, o](const QString &k) {
+    connectGuarded(kind, &QComboBox::currentTextChanged, this, [this, o](const QString &k) {
         o->barcodeType = k;
         changed();
     });
@@ -717,7 +748,7 @@ void ReportDesigner::addLineWidthProperty(QFormLayout *form, Obj *o) {
     w->setSingleStep(0.1);
     w->setValue(o->lineWidth);
     form->addRow(QStringLiteral("Tloušťka (mm)"), w);
-    connect(w, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
+    connectGuarded(w, &QDoubleSpinBox::valueChanged, this, [this, o](double v) {
         o->lineWidth = v;
         changed();
     });

@@ -5,13 +5,19 @@
 // undo and redo of every change, and save. Every view changes the one template through the
 // PageEditor.
 
+#include "platform/guard.h"
 #include "platform/report/engine.h"
 #include "platform/report/pageedit.h"
 
 #include <QDialog>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class QAction;
+class QActionGroup;
 class QFormLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QComboBox;
@@ -22,6 +28,7 @@ class QPrinter;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -29,7 +36,7 @@ namespace rpt {
 
 class PageCanvas;
 
-class ReportDesigner : public QDialog {
+class ReportDesigner : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     ReportDesigner(Report &report, const QString &path, QWidget *parent = nullptr);
@@ -73,6 +80,12 @@ public:
     void reject() override;
 
 private:
+    QToolBar *createToolBar();
+    void createLayout();
+    void createConnections();
+    void toolToggled(ObjKind kind, bool on);
+    void treeItemChanged(QTreeWidgetItem *item);
+    void paintPreview(QPrinter *printer);
     void rebuildTree();
     void buildProperties();
     // Property panel rows: a spin box in millimetres, a check box and a line edit that write
@@ -124,6 +137,12 @@ private:
     QComboBox *m_grid;
     QLabel *m_status;
     QTimer *m_refresh;
+    // The tool bar's and menus' commands and the object tools, connected by createConnections.
+    std::vector<std::pair<QAction *, std::function<void()>>> m_commands;
+    std::vector<std::pair<QAction *, ObjKind>> m_toolActions;
+    QActionGroup *m_tools;
+    QAction *m_undoAction, *m_redoAction, *m_snapObjects;
+    QPushButton *m_insertField, *m_applyXml;
     PreparedReport m_prepared;
     QString m_error;
     BandRef m_band;

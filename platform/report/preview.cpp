@@ -19,7 +19,7 @@
 namespace rpt {
 
 ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions &options, QWidget *parent)
-    : QDialog(parent), m_report(report), m_options(options),
+    : QDialog(parent), WindowGuard(this, nullptr), m_report(report), m_options(options),
       m_printer(new QPrinter(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("frxPreview"));
     setWindowTitle(options.title.isEmpty() ? QStringLiteral("Náhled")
@@ -34,32 +34,31 @@ ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions 
     m_printer->setFullPage(true);
     m_printer->setDocName(options.title);
 
+    createLayout();
+    createConnections();
+    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_view->setZoomFactor(1.0);
+    setWindowState(Qt::WindowMaximized);
+    resize(1000, 800);
+}
+
+void ReportPreview::createLayout() {
     m_view = new QPrintPreviewWidget(m_printer, this);
     m_view->setObjectName(QStringLiteral("PreviewPages"));
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paint);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
-    auto add = [&](const QString &name, const QString &text, const QString &tip, auto slot) {
+    auto add = [&](const QString &name, const QString &text, const QString &tip,
+                   std::function<void()> command) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
         a->setToolTip(tip);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+        m_commands.emplace_back(a, std::move(command));
     };
-    add(QStringLiteral("ActionPrint"), QStringLiteral("Tisk"), QStringLiteral("Vytisknout sestavu"), [this] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageSize(m_printer->pageLayout().pageSize());
-        printer.setPageOrientation(m_printer->pageLayout().orientation());
-        printer.setFullPage(true);
-        printer.setDocName(m_options.title);
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle(QStringLiteral("Tisk"));
-        if (dlg.exec() == QDialog::Accepted) guarded(this, nullptr, [&] { printDirect(printer); });
-    });
+    add(QStringLiteral("ActionPrint"), QStringLiteral("Tisk"), QStringLiteral("Vytisknout sestavu"),
+        [this] { printWithDialog(); });
     add(QStringLiteral("ActionPdf"), QStringLiteral("PDF"), QStringLiteral("Uložit jako PDF"),
-        [this] { guarded(this, nullptr, [this] { exportPdfFile(); }); });
+        [this] { exportPdfFile(); });
     bar->addSeparator();
     add(QStringLiteral("ActionZoomIn"), QStringLiteral("Zvětšit"), QStringLiteral("Zvětšit"),
         [this] { m_view->zoomIn(); });
@@ -73,10 +72,7 @@ ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions 
     add(QStringLiteral("ActionFitPage"), QStringLiteral("Celá stránka"), QStringLiteral("Celá stránka"),
         [this] { m_view->fitInView(); });
     add(QStringLiteral("ActionPageSetup"), QStringLiteral("Vzhled stránky"),
-        QStringLiteral("Papír a okraje tisku"), [this] {
-            QPageSetupDialog dlg(m_printer, this);
-            if (dlg.exec() == QDialog::Accepted) m_view->updatePreview();
-        });
+        QStringLiteral("Papír a okraje tisku"), [this] { pageSetup(); });
     bar->addSeparator();
     add(QStringLiteral("ActionFirst"), QStringLiteral("|<"), QStringLiteral("První stránka"),
         [this] { goToPage(1); });
@@ -98,7 +94,6 @@ ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions 
     bar->addWidget(m_find);
     add(QStringLiteral("ActionFind"), QStringLiteral("Najít"), QStringLiteral("Najít text v sestavě"),
         [this] { findText(m_find->text()); });
-    connect(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LabelStatus"));
     bar->addWidget(m_status);
@@ -110,10 +105,30 @@ ReportPreview::ReportPreview(const PreparedReport &report, const PreviewOptions 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_view->setZoomFactor(1.0);
-    setWindowState(Qt::WindowMaximized);
-    resize(1000, 800);
+}
+
+void ReportPreview::createConnections() {
+    connectGuarded(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paint);
+    connectGuarded(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+    for (const auto &[action, command] : m_commands)
+        connectGuarded(action, &QAction::triggered, this, command);
+    connectGuarded(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
+}
+
+void ReportPreview::printWithDialog() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(m_printer->pageLayout().pageSize());
+    printer.setPageOrientation(m_printer->pageLayout().orientation());
+    printer.setFullPage(true);
+    printer.setDocName(m_options.title);
+    QPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle(QStringLiteral("Tisk"));
+    if (dlg.exec() == QDialog::Accepted) printDirect(printer);
+}
+
+void ReportPreview::pageSetup() {
+    QPageSetupDialog dlg(m_printer, this);
+    if (dlg.exec() == QDialog::Accepted) m_view->updatePreview();
 }
 
 ReportPreview::~ReportPreview() {

@@ -2,11 +2,15 @@
 // The report preview: modal, maximised, 100 % zoom; print (the default printer preselected),
 // PDF export, zoom, page set-up, page navigation and finding text in the pages.
 
+#include "platform/guard.h"
 #include "platform/report/engine.h"
 
 #include <QDialog>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPrintPreviewWidget;
@@ -21,7 +25,7 @@ struct PreviewOptions {
     QString fixedPdfName;
 };
 
-class ReportPreview : public QDialog {
+class ReportPreview : public QDialog, public WindowGuard {
     Q_OBJECT
 public:
     ReportPreview(const PreparedReport &report, const PreviewOptions &options, QWidget *parent = nullptr);
@@ -38,6 +42,10 @@ public:
     void printDirect(QPrinter &printer);
 
 private:
+    void createLayout();
+    void createConnections();
+    void printWithDialog();
+    void pageSetup();
     void paint(QPrinter *printer);
     void updatePageLabel();
 
@@ -48,6 +56,8 @@ private:
     QLabel *m_pageLabel;
     QLineEdit *m_find;
     QLabel *m_status;
+    // The tool bar's commands, connected by createConnections.
+    std::vector<std::pair<QAction *, std::function<void()>>> m_commands;
 };
 
 } // namespace rpt
