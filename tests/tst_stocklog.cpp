@@ -278,14 +278,23 @@ private slots:
         syncReads(till);
     }
 
-    // The text that db/schema.sql holds is the install script as it stands.
-    void schemaHoldsTheInstallScript() {
-        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql")), stav(kStav);
-        QVERIFY(schema.open(QIODevice::ReadOnly) && stav.open(QIODevice::ReadOnly));
-        const QByteArray s = schema.readAll();
-        const qsizetype begin = s.indexOf("-- BEGIN db/stav.sql\n"), end = s.indexOf("-- END db/stav.sql\n");
-        QVERIFY(begin > 0 && end > begin);
-        QCOMPARE(s.mid(begin + 21, end - begin - 21), stav.readAll());
+    // db/schema.sql holds the tables; the procedure and its log come from the install script
+    // alone, which the database of these tests was loaded with after the schema.
+    void schemaLeavesTheLogToTheInstallScript() {
+        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql"));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        const QByteArray s = schema.readAll().toUpper();
+        QVERIFY(s.contains("CREATE TABLE PRIRAD"));
+        for (const char *statement : {"CREATE TRIGGER", "CREATE PROCEDURE", "STAV_ZMENY", "DELIMITER"})
+            QVERIFY2(!s.contains(statement), statement);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from information_schema.TRIGGERS where "
+                                          "TRIGGER_SCHEMA=database() and TRIGGER_NAME like 'stav\\_%'"))
+                     .toInt(),
+                 11);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from information_schema.ROUTINES where "
+                                          "ROUTINE_SCHEMA=database() and ROUTINE_NAME='seznam_stav'"))
+                     .toInt(),
+                 1);
     }
 
     void randomWritesMatchARecompute() {
