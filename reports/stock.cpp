@@ -59,12 +59,20 @@ QString date(const QDate &d) {
 QString dayAfter(const QDate &d) {
     return quoted(DateToSqlText(d.addDays(1)));
 }
+// A sum of values rounded line by line to the scratch column's decimals.
+QString summed(const QString &expression, const char *decimals) {
+    return QStringLiteral("sum(CAST(%1 AS DECIMAL(12,%2)))").arg(expression, QLatin1String(decimals));
+}
 } // namespace
 
 StockReport::StockReport(Db &db, const QString &workstation) : m_db(db), m_ws(workstation) {}
 
 QString StockReport::table(int n) const {
     return scratchTable(m_ws, QStringLiteral("sest") + QString::number(n));
+}
+
+QString StockReport::itemPattern(const Params &p) {
+    return p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
 }
 
 QString StockReport::tillSums() const {
@@ -158,81 +166,148 @@ QList<StockReport::Step> StockReport::checkChain(const Params &p) const {
     return s;
 }
 
+// "Obrat skladu", "Inventura" and "Seznam karet": the movements of the range summed per centre
+// and item into tmp{ws}sest1, their totals per item in tmp{ws}sest2, and each type's own ending.
 QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
-    const QString t1 = table(1), t2 = table(2), tills = tillSums(), notes = deliverySums();
-    const QString from = date(p.from), to = dayAfter(p.to);
-    const QString jkp = p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
-    using Lane = Step::Lane;
-    QList<Step> s;
-    s << Step{sessionMemory(), 15};
-    s << Step{createMovements(), 20};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 25};
-    s << Step{createTotals(), 30};
+    QList<Step> s = scratchTables();
+    s += tillSumSteps(p);
+    s += receiptSteps(p);
+    s += deliveryNoteSteps(p);
+    s << Step{SqlText{}, 55, Step::Lane::Join}; // the till sums are ready
+    if (p.type == Type::Cards) s += cardCatalogueCopy(p);
+    s += foldedSums();
+    s += totals();
+    s += catalogueNames();
+    if (p.type == Type::Inventory)
+        s += inventoryEnding();
+    else if (p.type == Type::Cards)
+        s += cardListEnding();
+    return s;
+}
 
-    // The movements go into tmp{ws}sest1 summed per centre and item within each of the six
-    // sources (receipts, till sales and delivery notes, each before and within the range), in
-    // the order of the sources. Quantities and values are rounded line by line to the scratch
-    // columns' decimals before they are summed, and the columns that are not summed come from
-    // the source's first line of the item, read in the same order as line by line: so the totals
-    // of tmp{ws}sest2 and the values its loose grouping takes are those of a table that held
-    // every line. The grouping is on expressions, so that no index of the source changes the
-    // order in which its lines are read.
-    auto summed = [](const QString &expression, const char *decimals) {
-        return QStringLiteral("sum(CAST(%1 AS DECIMAL(12,%2)))").arg(expression, QLatin1String(decimals));
-    };
-    auto receipts = [&](const QString &columns, bool opening) {
-        SqlText q{QStringLiteral("INSERT INTO ") + t1, columns,
-                  QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,") +
-                      summed(QStringLiteral("r.MNOZ"), "4") + QStringLiteral(",r.NC,") +
-                      summed(QStringLiteral("r.CENAR"), "2"),
-                  QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")};
+QList<StockReport::Step> StockReport::scratchTables() const {
+    return {Step{sessionMemory(), 15}, Step{createMovements(), 20},
+            Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + table(2)}, 25}, Step{createTotals(), 30}};
+}
+
+// The movements go into tmp{ws}sest1 summed per centre and item within each of the six sources
+// (receipts, till sales and delivery notes, each before and within the range), in the order of
+// the sources. Quantities and values are rounded line by line to the scratch columns' decimals
+// before they are summed, and the columns that are not summed come from the source's first line
+// of the item, read in the same order as line by line: so the totals of tmp{ws}sest2 and the
+// values its loose grouping takes are those of a table that held every line. The grouping is on
+// expressions, so that no index of the source changes the order in which its lines are read.
+SqlText StockReport::receiptSums(const Params &p, const QString &columns, bool opening) const {
+    const QString from = date(p.from), to = dayAfter(p.to), jkp = itemPattern(p);
+    SqlText q{QStringLiteral("INSERT INTO ") + table(1), columns,
+              QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,") +
+                  summed(QStringLiteral("r.MNOZ"), "4") + QStringLiteral(",r.NC,") +
+                  summed(QStringLiteral("r.CENAR"), "2"),
+              QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")};
+    if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
+    if (opening) {
+        q << QStringLiteral(" and p.datum<") + from;
+    } else {
+        q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
+    }
+    if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+    q << QStringLiteral(" group by CONCAT(p.STREDISKO),CONCAT(r.JKPOV) order by null");
+    return q;
+}
+
+// Till sales (no `prefix`: the lines alone) and delivery notes (`prefix` "p.": the heads and
+// their lines) carry an additional amount, kept apart here in the holding table `into` and
+// folded into the purchase value when the sums join tmp{ws}sest1.
+SqlText StockReport::issueSums(const Params &p, const QString &into, const QString &prefix,
+                               bool opening) const {
+    const QString from = date(p.from), to = dayAfter(p.to), jkp = itemPattern(p);
+    const QString sign = opening ? QStringLiteral("-") : QString();
+    const QString r = prefix.isEmpty() ? QString() : QStringLiteral("r.");
+    SqlText q{QStringLiteral("INSERT INTO ") + into};
+    q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
+                  : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
+    q << QStringLiteral("select %1CISLODOKLA,%1STREDISKO,%1DATUM,%2JKPOV,%2NAZEV,%2MJ,").arg(prefix, r) +
+             summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r + QStringLiteral("NC,") +
+             summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
+             summed(sign + r + QStringLiteral("VOCASEK"), "2");
+    const QString centre = prefix + QStringLiteral("STREDISKO");
+    if (prefix.isEmpty()) {
+        q << QStringLiteral(" from uctenkynakl");
+        if (opening)
+            q << QStringLiteral(" where datum<") + from;
+        else
+            q << QStringLiteral(" where datum>=") + from << QStringLiteral(" and datum<") + to;
+        if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
+    } else {
+        q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
         if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
-        if (opening) {
+        if (opening)
             q << QStringLiteral(" and p.datum<") + from;
-        } else {
+        else
             q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
-        }
-        if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
-        q << QStringLiteral(" group by CONCAT(p.STREDISKO),CONCAT(r.JKPOV) order by null");
-        return q;
-    };
-    // Till sales and delivery notes carry an additional amount, kept apart here and folded
-    // into the purchase value when the sums join tmp{ws}sest1.
-    auto issues = [&](const QString &into, const QString &prefix, bool opening) {
-        const QString sign = opening ? QStringLiteral("-") : QString();
-        const QString r = prefix.isEmpty() ? QString() : QStringLiteral("r.");
-        SqlText q{QStringLiteral("INSERT INTO ") + into};
-        q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
-                      : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-        q << QStringLiteral("select %1CISLODOKLA,%1STREDISKO,%1DATUM,%2JKPOV,%2NAZEV,%2MJ,").arg(prefix, r) +
-                 summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r +
-                 QStringLiteral("NC,") + summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
-                 summed(sign + r + QStringLiteral("VOCASEK"), "2");
-        const QString centre = prefix + QStringLiteral("STREDISKO");
-        if (prefix.isEmpty()) {
-            q << QStringLiteral(" from uctenkynakl");
-            if (opening)
-                q << QStringLiteral(" where datum<") + from;
-            else
-                q << QStringLiteral(" where datum>=") + from << QStringLiteral(" and datum<") + to;
-            if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
-        } else {
-            q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
-            if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
-            if (opening)
-                q << QStringLiteral(" and p.datum<") + from;
-            else
-                q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
-        }
-        if (!jkp.isEmpty()) q << QStringLiteral(" and ") + r + QStringLiteral("JKPOV LIKE ") + jkp;
-        q << QStringLiteral(" group by CONCAT(%1),CONCAT(%2JKPOV) order by null").arg(centre, r);
-        return q;
-    };
-    auto holding = [&](const QString &name) {
-        return QList<SqlText>{
-            SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
-            SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + t1}};
-    };
+    }
+    if (!jkp.isEmpty()) q << QStringLiteral(" and ") + r + QStringLiteral("JKPOV LIKE ") + jkp;
+    q << QStringLiteral(" group by CONCAT(%1),CONCAT(%2JKPOV) order by null").arg(centre, r);
+    return q;
+}
+
+// A holding table of the layout of tmp{ws}sest1, made anew.
+QList<StockReport::Step> StockReport::holdingTable(const QString &name, int progress, Step::Lane lane) const {
+    return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name}, progress, lane},
+            Step{SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + table(1)},
+                 progress, lane}};
+}
+
+// The till sales, the longest scan, on the side lane.
+QList<StockReport::Step> StockReport::tillSumSteps(const Params &p) const {
+    using Lane = Step::Lane;
+    const QString tills = tillSums();
+    QList<Step> s{Step{sessionMemory(), 30, Lane::Side}};
+    s += holdingTable(tills, 30, Lane::Side);
+    s << Step{issueSums(p, tills, QString(), true), 45, Lane::Side};
+    s << Step{issueSums(p, tills, QString(), false), 50, Lane::Side};
+    return s;
+}
+
+// The receipts on the main lane meanwhile, straight into tmp{ws}sest1.
+QList<StockReport::Step> StockReport::receiptSteps(const Params &p) const {
+    return {
+        Step{receiptSums(p, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"), true),
+             35},
+        Step{
+            receiptSums(p, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"), false),
+            40}};
+}
+
+// The delivery notes on the main lane, into their holding table.
+QList<StockReport::Step> StockReport::deliveryNoteSteps(const Params &p) const {
+    const QString notes = deliverySums();
+    QList<Step> s = holdingTable(notes, 40, Step::Lane::Main);
+    s << Step{issueSums(p, notes, QStringLiteral("p."), true), 45};
+    s << Step{issueSums(p, notes, QStringLiteral("p."), false), 50};
+    return s;
+}
+
+// The card list's copy of the catalogue needs none of the movements: made on the side lane
+// alongside them.
+QList<StockReport::Step> StockReport::cardCatalogueCopy(const Params &p) const {
+    using Lane = Step::Lane;
+    const QString t4 = table(4), jkp = itemPattern(p);
+    SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
+                  QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                  QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+    if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
+    if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
+    if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
+    return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80, Lane::Side},
+            Step{cards, 90, Lane::Side},
+            Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side}};
+}
+
+// The till and delivery-note sums join tmp{ws}sest1, their additional amount folded into the
+// purchase value, and their holding tables go.
+QList<StockReport::Step> StockReport::foldedSums() const {
+    const QString t1 = table(1), tills = tillSums(), notes = deliverySums();
     auto fold = [&](const QString &sums) {
         return SqlText{
             QStringLiteral("INSERT INTO ") + t1,
@@ -242,85 +317,68 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
                            "VYD,VYDNC+VYDVO,VYDVO"),
             QStringLiteral(" from ") + sums};
     };
+    return {Step{fold(tills), 58}, Step{fold(notes), 60},
+            Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62},
+            Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + notes}, 62}};
+}
 
-    // the till sales, the longest scan, on the side lane
-    s << Step{sessionMemory(), 30, Lane::Side};
-    for (const SqlText &q : holding(tills))
-        s << Step{q, 30, Lane::Side};
-    s << Step{issues(tills, QString(), true), 45, Lane::Side};
-    s << Step{issues(tills, QString(), false), 50, Lane::Side};
-    // receipts and delivery notes meanwhile
-    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"), true), 35};
-    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"), false),
-              40};
-    for (const SqlText &q : holding(notes))
-        s << Step{q, 40};
-    s << Step{issues(notes, QStringLiteral("p."), true), 45};
-    s << Step{issues(notes, QStringLiteral("p."), false), 50};
-    s << Step{SqlText{}, 55, Lane::Join};
-    // the card list's copy of the catalogue needs none of the movements: made alongside them
-    if (p.type == Type::Cards) {
-        const QString t4 = table(4);
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80, Lane::Side};
-        SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
-                      QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                      QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
-        if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
-        if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
-        if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
-        s << Step{cards, 90, Lane::Side};
-        s << Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side};
-    }
-    s << Step{fold(tills), 58};
-    s << Step{fold(notes), 60};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + notes}, 62};
-    s << Step{
-        SqlText{
-            QStringLiteral("INSERT INTO ") + t2,
-            QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)"),
-            QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
-            QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
-            QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC,"),
-            // the balances of the sums as the columns keep them: exact decimals
-            QStringLiteral("sum(POC)+sum(PRI)-sum(VYD) as ZUS,sum(POCNC)+sum(PRINC)-sum(VYDNC) as ZUSNC"),
-            QStringLiteral(" from ") + t1 +
-                QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
-        65};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + t2,
-                      QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
-                      QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
-              70};
-    s << Step{SqlText{}, 80};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
-                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
-                      QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")},
-              85};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
-                      QStringLiteral(" where POVAHA=\"P\"")},
-              87};
+// The totals per centre and item into tmp{ws}sest2; items without any movement are left out.
+QList<StockReport::Step> StockReport::totals() const {
+    const QString t2 = table(2);
+    return {
+        Step{SqlText{QStringLiteral("INSERT INTO ") + t2,
+                     QStringLiteral(
+                         "(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)"),
+                     QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
+                     QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
+                     QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC,"),
+                     // the balances of the sums as the columns keep them: exact decimals
+                     QStringLiteral(
+                         "sum(POC)+sum(PRI)-sum(VYD) as ZUS,sum(POCNC)+sum(PRINC)-sum(VYDNC) as ZUSNC"),
+                     QStringLiteral(" from ") + table(1) +
+                         QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
+             65},
+        Step{SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
+                     QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
+             70},
+        Step{SqlText{}, 80}};
+}
 
-    if (p.type == Type::Inventory) {
-        s << Step{SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")},
-                  90};
-        s << Step{SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")},
-                  95};
-    } else if (p.type == Type::Cards) {
-        const QString t3 = table(3), t4 = table(4);
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t3}, 87};
-        s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3,
-                          QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                          QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + t2,
-                          QStringLiteral(" group by STREDISKO, JKPOV")},
-                  80};
-        s << Step{SqlText{}, 90, Lane::Join}; // the copy of the catalogue is ready
-        s << Step{
-            SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" se, ") + t3 + QStringLiteral(" st"),
-                    QStringLiteral(" SET se.MNOZ=st.ZUS"),
-                    QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
-            95};
-    }
-    return s;
+// The catalogue's group, name and nature of each item; work items are not listed.
+QList<StockReport::Step> StockReport::catalogueNames() const {
+    const QString t2 = table(2);
+    return {Step{SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
+                         QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
+                         QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")},
+                 85},
+            Step{SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
+                         QStringLiteral(" where POVAHA=\"P\"")},
+                 87}};
+}
+
+// "Inventura": the purchase price of what is left, and only what is left.
+QList<StockReport::Step> StockReport::inventoryEnding() const {
+    const QString t2 = table(2);
+    return {
+        Step{SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")}, 90},
+        Step{SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")}, 95}};
+}
+
+// "Seznam karet": the balance per item into the catalogue copy once the side lane made it.
+QList<StockReport::Step> StockReport::cardListEnding() const {
+    const QString t3 = table(3), t4 = table(4);
+    return {
+        Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t3}, 87},
+        Step{SqlText{QStringLiteral("CREATE TABLE ") + t3,
+                     QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                     QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + table(2),
+                     QStringLiteral(" group by STREDISKO, JKPOV")},
+             80},
+        Step{SqlText{}, 90, Step::Lane::Join}, // the copy of the catalogue is ready
+        Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" se, ") + t3 + QStringLiteral(" st"),
+                     QStringLiteral(" SET se.MNOZ=st.ZUS"),
+                     QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
+             95}};
 }
 
 SqlText StockReport::resultStatement(const Params &p) const {

@@ -241,6 +241,73 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY(db.select(QStringLiteral("SHOW TABLES LIKE 'tmp51sest1_'")).rowCount() == 0);
     }
+
+    // The card list's chain for one centre, group and item code, step by step: each statement's
+    // first two lines, its lane and the position the progress bar takes after it, in their order.
+    void cardListChainOrder() {
+        StockReport::Params p;
+        p.from = kFrom;
+        p.to = kTo;
+        p.type = Type::Cards;
+        p.centre = QStringLiteral("777");
+        p.group = QStringLiteral("G1");
+        p.jkp = QStringLiteral("1");
+        QStringList steps;
+        for (const StockReport::Step &s : StockReport(db, kOurs).chain(p)) {
+            const char *lane = s.lane == StockReport::Step::Lane::Side   ? "side"
+                               : s.lane == StockReport::Step::Lane::Join ? "join"
+                                                                         : "main";
+            QStringList step{QLatin1String(lane), QString::number(s.progress)};
+            QStringList head = s.statement.lines().mid(0, 2);
+            for (QString &line : head)
+                line = line.trimmed();
+            if (!head.isEmpty()) step << head.join(QStringLiteral(" / "));
+            steps << step.join(QLatin1Char(' '));
+        }
+        const QStringList expected{
+            "main 15 DROP TABLE IF EXISTS tmp51sest1",
+            "main 15 SET SESSION tmp_table_size=268435456, max_heap_table_size=268435456",
+            "main 20 CREATE TABLE tmp51sest1 ( / `CISLODOKLA` BIGINT NOT NULL DEFAULT \"0\",",
+            "main 25 DROP TABLE IF EXISTS tmp51sest2",
+            "main 30 CREATE TABLE tmp51sest2 ( / `CISLODOKLA` BIGINT NOT NULL DEFAULT \"0\",",
+            "side 30 SET SESSION tmp_table_size=268435456, max_heap_table_size=268435456",
+            "side 30 DROP TABLE IF EXISTS tmp51sest1u",
+            "side 30 CREATE TABLE tmp51sest1u LIKE tmp51sest1",
+            "side 45 INSERT INTO tmp51sest1u / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)",
+            "side 50 INSERT INTO tmp51sest1u / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)",
+            "main 35 INSERT INTO tmp51sest1 / (CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)",
+            "main 40 INSERT INTO tmp51sest1 / (CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)",
+            "main 40 DROP TABLE IF EXISTS tmp51sest1d",
+            "main 40 CREATE TABLE tmp51sest1d LIKE tmp51sest1",
+            "main 45 INSERT INTO tmp51sest1d / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)",
+            "main 50 INSERT INTO tmp51sest1d / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)",
+            "join 55",
+            "side 80 DROP TABLE IF EXISTS tmp51sest4",
+            "side 90 CREATE TABLE tmp51sest4 / ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM",
+            "side 90 UPDATE tmp51sest4 SET mnoz=0",
+            "main 58 INSERT INTO tmp51sest1 / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,VYDVO)",
+            "main 60 INSERT INTO tmp51sest1 / "
+            "(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,VYDVO)",
+            "main 62 DROP TABLE IF EXISTS tmp51sest1u",
+            "main 62 DROP TABLE IF EXISTS tmp51sest1d",
+            "main 65 INSERT INTO tmp51sest2 / "
+            "(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)",
+            "main 70 DELETE from tmp51sest2 / where POC=0 and PRI=0 and VYD=0",
+            "main 80",
+            "main 85 UPDATE tmp51sest2 t, seznam s / SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, "
+            "t.POVAHA=s.POVAHA",
+            "main 87 DELETE from tmp51sest2 / where POVAHA=\"P\"",
+            "main 87 DROP TABLE IF EXISTS tmp51sest3",
+            "main 80 CREATE TABLE tmp51sest3 / ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM",
+            "join 90",
+            "main 95 UPDATE tmp51sest4 se, tmp51sest3 st / SET se.MNOZ=st.ZUS"};
+        QCOMPARE(steps, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStockChain)
