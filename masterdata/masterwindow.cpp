@@ -64,12 +64,6 @@ QPushButton *MasterWindow::addButton(const QString &name, const QString &caption
     return b;
 }
 
-QPushButton *MasterWindow::panelButton(const QString &name, const QString &caption) {
-    auto *b = new QPushButton(caption, m_panel);
-    b->setObjectName(name);
-    return b;
-}
-
 QLineEdit *MasterWindow::addTextField(const QString &name, const QString &caption, const QString &column) {
     auto *e = new QLineEdit(m_panel);
     e->setObjectName(name);

@@ -40,7 +40,6 @@ protected:
                               const QStringList &values);
     // Puts a field beside the last one, on its row (e.g. "PSČ, Pošta").
     QLineEdit *addTextFieldBeside(const QString &name, const QString &column);
-    QPushButton *panelButton(const QString &name, const QString &caption);
     void finishPanel();
 
     // The common commands.

@@ -29,9 +29,6 @@ class QPushButton;
 
 class ReportWindow : public QDialog, public WindowGuard {
     Q_OBJECT
-public:
-    bool running() const { return m_running; }
-
 protected:
     ReportWindow(QWidget *owner, AppContext &context, const QString &name, const QString &title);
 
