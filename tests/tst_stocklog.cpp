@@ -278,14 +278,17 @@ private slots:
         syncReads(till);
     }
 
-    // The text that db/schema.sql holds is the install script as it stands.
-    void schemaHoldsTheInstallScript() {
-        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql")), stav(kStav);
-        QVERIFY(schema.open(QIODevice::ReadOnly) && stav.open(QIODevice::ReadOnly));
-        const QByteArray s = schema.readAll();
-        const qsizetype begin = s.indexOf("-- BEGIN db/stav.sql\n"), end = s.indexOf("-- END db/stav.sql\n");
-        QVERIFY(begin > 0 && end > begin);
-        QCOMPARE(s.mid(begin + 21, end - begin - 21), stav.readAll());
+    // db/schema.sql makes the tables only; the stock procedure, its log and totals are
+    // db/stav.sql's alone, loaded after it.
+    void schemaHoldsOnlyTheTables() {
+        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql"));
+        QFile load(QStringLiteral(PRIJEM_SOURCE_DIR "/scripts/loaddb.sh"));
+        QVERIFY(schema.open(QIODevice::ReadOnly) && load.open(QIODevice::ReadOnly));
+        const QByteArray s = schema.readAll().toUpper();
+        QVERIFY(s.contains("CREATE TABLE PRIRAD"));
+        for (const char *word : {"CREATE TRIGGER", "CREATE PROCEDURE", "STAV_ZMENY", "DELIMITER"})
+            QVERIFY2(!s.contains(word), word);
+        QVERIFY(load.readAll().contains(R"("$root/db/schema.sql" "$root/db/stav.sql")"));
     }
 
     void randomWritesMatchARecompute() {
@@ -374,7 +377,7 @@ private slots:
         checkAgainstRecompute("without the triggers");
 
         runFile(kStav);
-        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 11);
+        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 17);
         for (int i = 0; i < 10; ++i)
             randomWrite(db);
         db.exec(QStringLiteral("call seznam_stav()"));
