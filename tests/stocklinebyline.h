@@ -1,7 +1,10 @@
 #pragma once
 // The stock report computed line by line, as the reference for the report's own chain: every
 // movement line copied into tmp{ws}sest1, the additional amounts folded in by an UPDATE, and the
-// per-item totals made by the server's loose grouping over that table. Used by the chain's test
+// per-item totals made by the server's loose grouping over that table. The lines of each source
+// are copied in a defined order (documents by date, number and line id, till lines by time and
+// id), so that the values the grouping takes from an item's first row do not depend on the plan
+// the server chooses for the copy. Used by the chain's test
 // and by the report benchmark on the large data.
 #include "common/helpers.h"
 #include "common/rowset.h"
@@ -33,6 +36,8 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
         else
             q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
         if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+        // the lines in a defined order, which the loose grouping's values depend on
+        q << QStringLiteral(" order by p.DATUM,p.CISLODOKLA,r.id");
         return q;
     };
     for (bool opening : {true, false})
@@ -57,6 +62,7 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
               << QStringLiteral(" and datum<") + to;
         if (!centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + centre;
         if (!jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + jkp;
+        q << QStringLiteral(" order by DATUM,id");
         s << q;
     }
     for (bool opening : {true, false})
