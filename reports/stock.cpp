@@ -382,7 +382,9 @@ QList<Step> movementRows(const Movements &m) {
 }
 
 // The totals per item, as the loose grouping of tmp{ws}sest1 gives them, without the items
-// nothing moved and the work items, with the catalogue's group, name and kind.
+// nothing moved and the work items, with the catalogue's group, name and kind: each total looks
+// up its catalogue rows by the index on centre and item (of a code held twice, the first row
+// in that index), never the other way round.
 QList<Step> itemTotals(const Movements &m) {
     QList<Step> s;
     s << Step{
@@ -402,9 +404,10 @@ QList<Step> itemTotals(const Movements &m) {
                       QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
               70};
     s << Step{SqlText{}, 80};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t2 + QStringLiteral(" t, seznam s"),
-                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
-                      QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")},
+    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t2 +
+                          QStringLiteral(" t STRAIGHT_JOIN seznam s FORCE INDEX (seznam_str_jkp)"),
+                      QStringLiteral(" ON t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV"),
+                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA")},
               85};
     s << Step{SqlText{QStringLiteral("DELETE from ") + m.t2 + QLatin1Char(' '),
                       QStringLiteral(" where POVAHA=\"P\"")},
