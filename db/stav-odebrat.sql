@@ -27,4 +27,4 @@ DROP PROCEDURE IF EXISTS stav_mesice_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav_slij;
 DROP PROCEDURE IF EXISTS seznam_stav_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav_znovu;
-DROP TABLE IF EXISTS stav_zmeny, stav_polozky, stav_mesice, stav_stav;
+DROP TABLE IF EXISTS stav_zmeny, stav_polozky, stav_mesice, stav_celkem, stav_stav;

@@ -18,6 +18,9 @@
 --                 it is added, and the order key of the month's first line (date, document
 --                 number, line id; till lines: time and id), by which the report finds the
 --                 line whose name, unit and price its loose grouping takes.
+--   stav_celkem   the sums of every month of stav_mesice per source, the document's centre and
+--                 the item, with the order key of the item's first line ever: a report of a
+--                 recent range takes its opening balance as these less what came after.
 --   stav_stav     one row: whether the totals are built (0: the next call builds them), and
 --                 whether the month totals are.
 --   the triggers  stav_<table>_ins/_upd/_del on prirad, dlrad, uctenkynakl, prijem and dl (a
@@ -82,7 +85,19 @@ CREATE TABLE IF NOT EXISTS stav_mesice (
   CENAR      DECIMAL(24,2) NOT NULL DEFAULT 0,
   VOCASEK    DECIMAL(24,2) NOT NULL DEFAULT 0,
   PORADI     DECIMAL(40,0) NOT NULL DEFAULT 0,
-  PRIMARY KEY (ZDROJ, STREDISKO, JKPOV, MESIC, RSTREDISKO)
+  PRIMARY KEY (ZDROJ, STREDISKO, JKPOV, MESIC, RSTREDISKO),
+  KEY stav_mesice_mesic (ZDROJ, STREDISKO, MESIC)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+CREATE TABLE IF NOT EXISTS stav_celkem (
+  ZDROJ      CHAR(1) NOT NULL,
+  STREDISKO  VARCHAR(10) NOT NULL,
+  JKPOV      VARCHAR(20) NOT NULL,
+  MNOZ       DECIMAL(24,4) NOT NULL DEFAULT 0,
+  CENAR      DECIMAL(24,2) NOT NULL DEFAULT 0,
+  VOCASEK    DECIMAL(24,2) NOT NULL DEFAULT 0,
+  PORADI     DECIMAL(40,0) NOT NULL DEFAULT 0,
+  PRIMARY KEY (ZDROJ, STREDISKO, JKPOV)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
 CREATE TABLE IF NOT EXISTS stav_stav (
@@ -531,6 +546,19 @@ BEGIN
        AND u.DATUM >= d.MESIC AND u.DATUM < d.MESIC + INTERVAL 1 MONTH
      WHERE d.ZDROJ = 'U' AND d.STREDISKO = d.RSTREDISKO
      GROUP BY d.ZDROJ, d.STREDISKO, d.MESIC, d.JKPOV, d.RSTREDISKO;
+  -- the items' sums of all months again
+  DROP TEMPORARY TABLE IF EXISTS stav_celkem_dotcene;
+  CREATE TEMPORARY TABLE stav_celkem_dotcene (PRIMARY KEY (ZDROJ, STREDISKO, JKPOV)) ENGINE=MEMORY
+    SELECT ZDROJ, STREDISKO, JKPOV FROM stav_mesice_dotcene GROUP BY ZDROJ, STREDISKO, JKPOV;
+  DELETE c FROM stav_celkem_dotcene d STRAIGHT_JOIN stav_celkem c
+      ON c.ZDROJ = d.ZDROJ AND c.STREDISKO = d.STREDISKO AND c.JKPOV = d.JKPOV;
+  INSERT INTO stav_celkem (ZDROJ, STREDISKO, JKPOV, MNOZ, CENAR, VOCASEK, PORADI)
+    SELECT d.ZDROJ, d.STREDISKO, d.JKPOV, SUM(m.MNOZ), SUM(m.CENAR), SUM(m.VOCASEK), MIN(m.PORADI)
+      FROM stav_celkem_dotcene d
+      STRAIGHT_JOIN stav_mesice m FORCE INDEX (PRIMARY)
+        ON m.ZDROJ = d.ZDROJ AND m.STREDISKO = d.STREDISKO AND m.JKPOV = d.JKPOV
+     GROUP BY d.ZDROJ, d.STREDISKO, d.JKPOV;
+  DROP TEMPORARY TABLE stav_celkem_dotcene;
 END //
 
 -- The month totals the log rows in stav_nove touched, computed again (called by
@@ -580,6 +608,11 @@ BEGIN
       FROM uctenkynakl
      WHERE DATUM IS NOT NULL
      GROUP BY STREDISKO, DATE_FORMAT(DATUM, '%Y-%m-01'), JKPOV;
+  DELETE FROM stav_celkem;
+  INSERT INTO stav_celkem (ZDROJ, STREDISKO, JKPOV, MNOZ, CENAR, VOCASEK, PORADI)
+    SELECT ZDROJ, STREDISKO, JKPOV, SUM(MNOZ), SUM(CENAR), SUM(VOCASEK), MIN(PORADI)
+      FROM stav_mesice FORCE INDEX (PRIMARY)
+     GROUP BY ZDROJ, STREDISKO, JKPOV;
   UPDATE stav_stav SET mesice = 1 WHERE id = 1;
 END //
 

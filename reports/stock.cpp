@@ -162,6 +162,10 @@ const char *const kDocumentOrder = "CAST(TO_DAYS(p.DATUM) AS DECIMAL(40,0))*1000
                                    "+CAST(p.CISLODOKLA AS DECIMAL(40,0))*100000000000+r.id";
 const char *const kTillOrder = "CAST(TO_SECONDS(DATUM) AS DECIMAL(40,0))*100000000000+id";
 const char *const kLineId = "CAST(min(PORADI) MOD 100000000000 AS SIGNED)";
+// The sources' letters in stav_mesice and stav_celkem, by Source.
+const char kZdroj[] = {'P', 'U', 'D'};
+// The order number of sums that are taken away: above every line's, so never the first.
+const char *const kNoLine = "1000000000000000000000000000000000000000";
 
 // Every trigger of db/stav.sql: with all of them in place seznam_stav() keeps the month totals.
 const char *const kLogTriggers[] = {"stav_prirad_ins",      "stav_prirad_upd",      "stav_prirad_del",
@@ -178,8 +182,10 @@ struct Movements {
     QString holding[3]; // the sums of each source, by Source
     QString from, to;   // the range as SQL dates, `to` the day after its last
     QString month;      // the first day of the month of "Datum od"
+    QString nextMonth;  // the first day of the month after it
     QString jkp;        // the LIKE pattern of the item code, or empty
     bool months;        // opening balances from stav_mesice
+    bool recent;        // ... as stav_celkem less what came after (fewer months after than before)
 
     const QString &sums(Source s) const { return holding[int(s)]; }
 };
@@ -199,9 +205,12 @@ QList<SqlText> holdingTable(const QString &name) {
 }
 
 // The lines of one source dated from `since` (empty: from the beginning) up to `until`, summed
-// into its holding table as `period` (0 opening, 1 range). The plan is fixed: the headers (or
-// the till lines) are read by their date index, the document lines by their document's number.
-SqlText lineSums(const Movements &m, Source source, int period, const QString &since, const QString &until) {
+// into its holding table as `period` (0 opening, 1 range), or with `away` as sums taken away
+// from the opening. The plan is fixed: the headers (or the till lines) are read by their date
+// index, the document lines by their document's number.
+SqlText lineSums(const Movements &m, Source source, int period, const QString &since, const QString &until,
+                 bool away = false) {
+    const QString sign = away ? QStringLiteral("-") : QString();
     auto dated = [&](const QString &column) {
         QString w = QStringLiteral(" where ");
         if (!since.isEmpty()) w += column + QStringLiteral(">=") + since + QStringLiteral(" and ");
@@ -211,10 +220,11 @@ SqlText lineSums(const Movements &m, Source source, int period, const QString &s
               QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)")};
     const QString centre = m.p.centre.isEmpty() ? QString() : quoted(m.p.centre);
     if (source == Source::Tills) {
-        q << QStringLiteral("select %1,STREDISKO,JKPOV,sum(CAST(MNOZ AS DECIMAL(12,4))),"
-                            "sum(CAST(CENAR AS DECIMAL(12,2))),sum(CAST(VOCASEK AS DECIMAL(12,2))),min(%2)")
+        q << QStringLiteral("select %1,STREDISKO,JKPOV,%2sum(CAST(MNOZ AS DECIMAL(12,4))),"
+                            "%2sum(CAST(CENAR AS DECIMAL(12,2))),%2sum(CAST(VOCASEK AS DECIMAL(12,2))),%3")
                  .arg(period)
-                 .arg(QLatin1String(kTillOrder));
+                 .arg(sign, away ? QLatin1String(kNoLine)
+                                 : QStringLiteral("min(%1)").arg(QLatin1String(kTillOrder)));
         q << QStringLiteral(" from uctenkynakl FORCE INDEX (uctenkynakl_dat)")
           << dated(QStringLiteral("datum"));
         if (!centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + centre;
@@ -223,11 +233,14 @@ SqlText lineSums(const Movements &m, Source source, int period, const QString &s
         return q;
     }
     const bool receipts = source == Source::Receipts;
-    q << QStringLiteral("select %1,p.STREDISKO,r.JKPOV,sum(CAST(r.MNOZ AS DECIMAL(12,4))),"
-                        "sum(CAST(r.CENAR AS DECIMAL(12,2))),%2,min(%3)")
+    q << QStringLiteral("select %1,p.STREDISKO,r.JKPOV,%2sum(CAST(r.MNOZ AS DECIMAL(12,4))),"
+                        "%2sum(CAST(r.CENAR AS DECIMAL(12,2))),%3,%4")
              .arg(period)
-             .arg(receipts ? QStringLiteral("0") : QStringLiteral("sum(CAST(r.VOCASEK AS DECIMAL(12,2)))"),
-                  QLatin1String(kDocumentOrder));
+             .arg(sign,
+                  receipts ? QStringLiteral("0")
+                           : sign + QStringLiteral("sum(CAST(r.VOCASEK AS DECIMAL(12,2)))"),
+                  away ? QLatin1String(kNoLine)
+                       : QStringLiteral("min(%1)").arg(QLatin1String(kDocumentOrder)));
     if (receipts)
         q << QStringLiteral(" from prijem p FORCE INDEX (prijem_datum)"
                             " STRAIGHT_JOIN prirad r FORCE INDEX (prirad_cis) ON r.CISLODOKLA=p.CISLODOKLA");
@@ -245,12 +258,11 @@ SqlText lineSums(const Movements &m, Source source, int period, const QString &s
 // The whole months before the month of "Datum od" from the month totals, into the holding
 // table as opening sums.
 SqlText monthSums(const Movements &m, Source source) {
-    static const char zdroj[] = {'P', 'U', 'D'};
     SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
               QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
               QStringLiteral("select 0,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)"),
               QStringLiteral(" from stav_mesice FORCE INDEX (PRIMARY) where ZDROJ='%1'")
-                  .arg(QLatin1Char(zdroj[int(source)]))};
+                  .arg(QLatin1Char(kZdroj[int(source)]))};
     if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
     q << QStringLiteral(" and MESIC<") + m.month;
     if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
@@ -258,10 +270,40 @@ SqlText monthSums(const Movements &m, Source source) {
     return q;
 }
 
+// The opening sums of a recent "Datum od": every line of the item (stav_celkem) where its first
+// line came before "Datum od", less the months after its month and the lines from "Datum od" to
+// the end of its month. The first line ever is the first before "Datum od" when it came before.
+QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
+    const QString zdroj = QStringLiteral("ZDROJ='%1'").arg(QLatin1Char(kZdroj[int(source)]));
+    const QString bound =
+        source == Source::Tills
+            ? QStringLiteral("CAST(TO_SECONDS(%1) AS DECIMAL(40,0))*100000000000").arg(m.from)
+            : QStringLiteral("CAST(TO_DAYS(%1) AS DECIMAL(40,0))*1000000000000000000000000000000")
+                  .arg(m.from);
+    const QString centre =
+        m.p.centre.isEmpty() ? QString() : QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
+    const QString jkp = m.jkp.isEmpty() ? QString() : QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    const QString into = QStringLiteral("INSERT INTO ") + m.sums(source) +
+                         QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)");
+    return {
+        SqlText{into, QStringLiteral("select 0,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"),
+                QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ") + zdroj + centre + jkp,
+                QStringLiteral(" and PORADI<") + bound},
+        SqlText{into,
+                QStringLiteral("select 0,STREDISKO,JKPOV,-sum(MNOZ),-sum(CENAR),-sum(VOCASEK),%1")
+                    .arg(QLatin1String(kNoLine)),
+                QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ") + zdroj + centre,
+                QStringLiteral(" and MESIC>") + m.month + jkp,
+                QStringLiteral(" group by STREDISKO,JKPOV order by null")},
+        lineSums(m, source, 0, m.from, m.nextMonth, true)};
+}
+
 // One source's opening sums: whole months from the totals and the lines from the first of the
-// month up to "Datum od"; without the totals every line before "Datum od".
+// month up to "Datum od" (or, for a recent "Datum od", all less what came after); without the
+// totals every line before "Datum od".
 QList<SqlText> openingSums(const Movements &m, Source source) {
     if (!m.months) return {lineSums(m, source, 0, QString(), m.from)};
+    if (m.recent) return openingFromTheEnd(m, source);
     QList<SqlText> q{monthSums(m, source)};
     if (m.month != m.from) q << lineSums(m, source, 0, m.month, m.from);
     return q;
@@ -350,10 +392,12 @@ SqlText intoMovements(const Movements &m, Source source, int period) {
         q << QStringLiteral("-h.MNOZ,COALESCE(r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
     else
         q << QStringLiteral("h.MNOZ,COALESCE(r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
-    q << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
-                        "VOCASEK,%1 as id from %2 where OBDOBI=%3 group by STREDISKO,JKPOV) h")
+    q << QStringLiteral(
+             " from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
+             "VOCASEK,%1 as id from %2 where OBDOBI=%3 group by STREDISKO,JKPOV having min(PORADI)<%4) h")
              .arg(QLatin1String(kLineId), m.sums(source))
-             .arg(period);
+             .arg(period)
+             .arg(QLatin1String(kNoLine));
     switch (source) {
     case Source::Receipts:
         q << QStringLiteral(
@@ -443,6 +487,17 @@ QString StockReport::receiptSums() const {
     return table(1) + QLatin1Char('p');
 }
 
+// Whether the month of `from` lies nearer to today than to the first receipt: its opening
+// balance is then quicker taken as everything less what came after.
+bool StockReport::recentMonth(const QDate &from) const {
+    const QDate first = m_db.scalar(QStringLiteral("select min(DATUM) from prijem")).toDate();
+    if (!first.isValid()) return false;
+    auto months = [](const QDate &a, const QDate &b) {
+        return (b.year() - a.year()) * 12 + b.month() - a.month();
+    };
+    return months(from, QDate::currentDate()) < months(first, from);
+}
+
 // Whether seznam_stav() keeps the month totals: every trigger of db/stav.sql is in place.
 bool StockReport::monthTotalsKept() const {
     QStringList names;
@@ -459,17 +514,20 @@ bool StockReport::monthTotalsKept() const {
 // opening balance from the month totals and the lines of the month of "Datum od" before it),
 // the sums as rows of tmp{ws}sest1, and their totals in tmp{ws}sest2.
 QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
-    const Movements m{p,
-                      table(1),
-                      table(2),
-                      table(3),
-                      table(4),
-                      {receiptSums(), tillSums(), deliverySums()},
-                      date(p.from),
-                      dayAfter(p.to),
-                      date(QDate(p.from.year(), p.from.month(), 1)),
-                      p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains),
-                      monthTotalsKept()};
+    Movements m{p,
+                table(1),
+                table(2),
+                table(3),
+                table(4),
+                {receiptSums(), tillSums(), deliverySums()},
+                date(p.from),
+                dayAfter(p.to),
+                date(QDate(p.from.year(), p.from.month(), 1)),
+                date(QDate(p.from.year(), p.from.month(), 1).addMonths(1)),
+                p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains),
+                monthTotalsKept(),
+                false};
+    m.recent = m.months && recentMonth(p.from);
     QList<Step> s = scratchTables(m, sessionMemory(), createMovements(), createTotals());
     s += foldMonthTotals(m);
     s += tillLane(m, sessionMemory());

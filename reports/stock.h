@@ -49,6 +49,7 @@ private:
     QString deliverySums() const;
     QString receiptSums() const;
     bool monthTotalsKept() const;
+    bool recentMonth(const QDate &from) const;
     static SqlText sessionMemory();
     SqlText createMovements() const;
     SqlText createTotals() const;

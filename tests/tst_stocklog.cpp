@@ -106,15 +106,18 @@ class TestStockLog : public QObject {
 
     // "Obrat skladu", "Inventura" and "Seznam karet" of a range that starts in the middle of a
     // month (the opening balance takes that month's lines before it) and of one that starts on
-    // the 1st, for one centre and for all, against the same reports computed line by line.
+    // the 1st, both recent (the opening is everything less what came after), and of one years
+    // back (the months before it summed), for one centre and for all, against the same reports
+    // computed line by line.
     void checkReports(const char *when) {
         using Type = StockReport::Type;
         const QString ours = QStringLiteral("61"), lines = QStringLiteral("62");
         const QList<std::pair<QDate, QDate>> ranges{{QDate(2026, 6, 15), QDate(2026, 9, 20)},
-                                                    {QDate(2026, 6, 1), QDate(2026, 6, 30)}};
-        // each batch every report, and both ranges
+                                                    {QDate(2026, 6, 1), QDate(2026, 6, 30)},
+                                                    {QDate(2020, 3, 10), QDate(2020, 4, 20)}};
+        // each batch every report, and every range
         for (const Type type : {Type::Turnover, Type::Inventory, Type::Cards}) {
-            const auto &[from, to] = ranges[(m_batch + int(type)) % 2];
+            const auto &[from, to] = ranges[(m_batch + int(type)) % 3];
             StockReport::Params p;
             p.from = from;
             p.to = to;
@@ -447,6 +450,28 @@ private slots:
         QVERIFY(db.scalar(QStringLiteral("select count(*) from dlrad")).toInt() > 5);
         QVERIFY(db.scalar(QStringLiteral("select count(*) from stav_mesice")).toInt() > 20);
         QVERIFY2(m_reportRows > 300, qPrintable(QString::number(m_reportRows)));
+    }
+
+    // An item whose first line came after "Datum od" has no opening balance, however much
+    // moved after: the sums taken away from a recent opening never make a row of their own.
+    void itemFirstMovedAfterTheStart() {
+        db.exec(QStringLiteral(
+            "insert into prijem (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2019-02-03'), "
+            "(2, '777', '2026-06-20'), (3, '777', '2026-06-15')"));
+        db.exec(QStringLiteral(
+            "insert into prirad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) values "
+            "(1, '777', 'P01', 'Staré', 'ks', 2, 10, 20), (2, '777', 'N01', 'Nové', 'kg', 3, 11, 33), "
+            "(3, '777', 'N02', 'Od', 'l', 1, 5, 5)"));
+        db.exec(
+            QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2026-08-01')"));
+        db.exec(QStringLiteral(
+            "insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, VOCASEK) values "
+            "(1, '777', 'N01', 1, 11, 11, 1), (1, '777', 'N03', 1, 2, 2, 0)"));
+        db.exec(QStringLiteral("insert into uctenkynakl (STREDISKO, DATUM, JKPOV, MNOZ, NC, CENAR) values "
+                               "('777', '2026-07-05 10:00:00', 'N01', 1, 11, 11), "
+                               "('777', '2026-06-15 00:00:00', 'N04', 1, 3, 3)"));
+        for (m_batch = 0; m_batch < 3; ++m_batch)
+            checkReports("an item first moved after the start");
     }
 
     // Lines written in a transaction still open while the procedure runs (a till on another
