@@ -1,6 +1,7 @@
--- Shared database "prodej" of the shop system: the tables this program reads and writes,
--- and the stock procedure. Text columns are cp1250; permanent tables are InnoDB so that
--- the saves' transactions protect them.
+-- Shared database "prodej" of the shop system: the tables this program reads and writes.
+-- Text columns are cp1250; permanent tables are InnoDB so that the saves' transactions protect
+-- them. The stock procedure seznam_stav() with its change log and totals is db/stav.sql,
+-- loaded after this file (scripts/loaddb.sh).
 SET NAMES utf8mb4;
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
 
@@ -233,7 +234,3 @@ CREATE TABLE isdocmap (
   PRIMARY KEY (id),
   UNIQUE KEY isdocmap_kod (ICO, STREDISKO, KOD)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
-
--- The stock procedure seznam_stav() with its change log and totals are not here: db/stav.sql
--- installs them, into this schema right after it (scripts/loaddb.sh loads the two in turn) or into
--- an existing chain database.

@@ -44,29 +44,17 @@ public:
     void drop();
 
 private:
-    // The holding tables of the till and delivery-note sums while the two lanes run.
+    // The holding tables of the receipt, till and delivery-note sums while the two lanes run.
     QString tillSums() const;
     QString deliverySums() const;
+    QString receiptSums() const;
+    bool monthTotalsKept() const;
+    bool recentMonth(const QDate &from) const;
     static SqlText sessionMemory();
     SqlText createMovements() const;
     SqlText createTotals() const;
     QList<Step> checkChain(const Params &p) const;
     QList<Step> movementChain(const Params &p) const;
-    // The steps of movementChain, in its order.
-    static QString itemPattern(const Params &p); // the LIKE pattern of "JKP"; empty: every item
-    SqlText receiptSums(const Params &p, const QString &columns, bool opening) const;
-    SqlText issueSums(const Params &p, const QString &into, const QString &prefix, bool opening) const;
-    QList<Step> holdingTable(const QString &name, int progress, Step::Lane lane) const;
-    QList<Step> scratchTables() const;
-    QList<Step> tillSumSteps(const Params &p) const;
-    QList<Step> receiptSteps(const Params &p) const;
-    QList<Step> deliveryNoteSteps(const Params &p) const;
-    QList<Step> cardCatalogueCopy(const Params &p) const;
-    QList<Step> foldedSums() const;
-    QList<Step> totals() const;
-    QList<Step> catalogueNames() const;
-    QList<Step> inventoryEnding() const;
-    QList<Step> cardListEnding() const;
 
     Db &m_db;
     QString m_ws;

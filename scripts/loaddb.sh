@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# (Re)creates the database "prodej" on the private server of DIR from db/schema.sql and
-# db/stav.sql (the stock procedure and its change log), and with
+# (Re)creates the database "prodej" on the private server of DIR from db/schema.sql (the tables)
+# and db/stav.sql (the stock procedure, its change log and totals), and with
 # --demo [--large] fills it with the demo data: scripts/loaddb.sh DIR GENERATOR [--demo] [--large]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -242,19 +242,23 @@ private slots:
         w.exec();
     }
 
-    // A long report stopped by Esc or by a click on "Zrušit" while both its lanes wait on the
+    // A long report stopped by Esc or by a click on "Zrušit" while its lanes wait on the
     // server (another connection holds the tables they read locked): meanwhile "Zpět" and typing
     // do nothing; then the statements have ended on the server, the scratch tables are gone, no
     // error box came, the window stays open with the note, and the next run shows the report.
     void stopRunningReport_data() {
         QTest::addColumn<bool>("escape");
         QTest::addColumn<QString>("type");
-        QTest::newRow("Esc, Obrat skladu") << true << "RadioGroup10";
-        QTest::newRow("Zrušit, Kontrola") << false << "RadioGroup13";
+        QTest::addColumn<int>("lanes"); // the statements held up at once
+        // "Obrat skladu" brings the stock figures up to date before its lanes part: its first
+        // statement is the one held up
+        QTest::newRow("Esc, Obrat skladu") << true << "RadioGroup10" << 1;
+        QTest::newRow("Zrušit, Kontrola") << false << "RadioGroup13" << 2;
     }
     void stopRunningReport() {
         QFETCH(bool, escape);
         QFETCH(QString, type);
+        QFETCH(int, lanes);
         Db locker(QStringLiteral("zamek"));
         locker.open(testdb::settings());
         locker.exec(QStringLiteral("LOCK TABLES prirad WRITE, uctenkynakl WRITE"));
@@ -275,18 +279,18 @@ private slots:
             auto *cancel = child<QPushButton>(&w, "ButtonZrusit");
             auto *group = child<QLineEdit>(&w, "EditSkupina");
             QVERIFY(!cancel->isVisible());
-            // once both lanes wait: the input that must wait, then the stop; after 3000 looks
+            // once the lanes wait: the input that must wait, then the stop; after 3000 looks
             // the waiting statements are killed here and the test fails
-            QList<qint64> lanes;
+            QList<qint64> heldUp;
             bool sawRun = false, gaveUp = false;
             int looks = 0;
             QTimer watch;
             watch.setInterval(10);
             connect(&watch, &QTimer::timeout, this, [&] {
                 const QList<qint64> ids = waiting();
-                if (ids.size() >= 2) {
+                if (ids.size() >= lanes) {
                     watch.stop();
-                    lanes = ids;
+                    heldUp = ids;
                     sawRun = cancel->isVisible() && cancel->isEnabled() &&
                              child<QProgressBar>(&w, "ProgressBar1")->isVisible();
                     click(&w, "ButtonZpet");
@@ -317,7 +321,7 @@ private slots:
             QVERIFY(!cancel->isVisible());
             QVERIFY(child<QPushButton>(&w, "ButtonOK")->isEnabled());
             // the lanes' statements have ended on the server, the tables are still locked
-            for (qint64 id : std::as_const(lanes))
+            for (qint64 id : std::as_const(heldUp))
                 QVERIFY(
                     db.scalar(QStringLiteral("select INFO from information_schema.PROCESSLIST where ID = %1")
                                   .arg(id))
