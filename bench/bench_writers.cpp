@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -292,85 +293,110 @@ int main(int argc, char **argv) {
                                       d.exec(QStringLiteral("COMMIT"));
                                   }
                               }};
-        const int rounds = 6;
-        for (const Writer *w : {&tillSingle, &tillSmall, &notes, &receipts}) {
-            const qint64 before = lastId(w->table);
-            const int triggers = Triggers(db, w->table).count();
-            report(w->name, measure(db, *w, w == &notes ? 600 : 400, rounds, rnd), triggers);
-            // the turns with the triggers, taken back with them
-            db.exec(QStringLiteral("DELETE FROM %1 WHERE CISLODOKLA = %2 AND id > %3")
-                        .arg(w->table)
-                        .arg(kMark)
-                        .arg(before));
-        }
-        {
-            // goods issued from a card: its ZUSTATEK lowered, one UPDATE in autocommit; the turn
-            // gives the goods back under the same triggers, untimed
-            QList<qint64> cards;
-            for (const auto &r : db.select(QStringLiteral("select id from prirad where STREDISKO = '777' and "
-                                                          "ZUSTATEK >= 1 order by id desc limit 400"))
-                                     .rows)
-                cards << r[0].toLongLong();
-            auto give = [&](Db &d, const char *sign) {
-                for (qint64 id : cards)
-                    d.exec(QStringLiteral("UPDATE prirad SET ZUSTATEK = ZUSTATEK %1 0.5 WHERE id = %2")
-                               .arg(QLatin1String(sign))
-                               .arg(id));
-            };
-            const Writer issue{"cards issued from, one UPDATE of ZUSTATEK each in autocommit (prirad)",
-                               QStringLiteral("prirad"),
-                               [&](Db &d, int, QRandomGenerator &) { give(d, "-"); }};
-            Triggers count(db, QStringLiteral("prirad"));
-            // the turns with the triggers give back with them, those without without them
-            Rates r;
-            for (int round = 0; round < rounds; ++round) {
-                double without = 0, with = 0;
-                for (int half = 0; half < 2; ++half) {
-                    const bool off = (round + half) % 2 == 0;
-                    if (off) count.off();
-                    const double s = secondsOf([&] { issue.turn(db, 0, rnd); });
-                    give(db, "+");
-                    count.on();
-                    (off ? without : with) = cards.size() / s;
-                }
-                r.without.push_back(without);
-                r.with.push_back(with);
-                r.ratios.push_back(without / with);
+        // many short turns: the machine's other work comes in bursts longer than a turn, and the
+        // median of the turns' ratios leaves the turns it fell on aside
+        const int rounds = 60;
+        // the passes: every commit waiting for the disk (the server's default, as the tills meet
+        // it), then commits that do not wait, which leaves the triggers' own work without the
+        // disk's noise
+        const int flushBefore =
+            db.scalar(QStringLiteral("select @@global.innodb_flush_log_at_trx_commit")).toInt();
+        auto flushBack = qScopeGuard([&] {
+            try {
+                db.exec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(flushBefore));
+            } catch (const DbError &e) {
+                fprintf(stderr, "innodb_flush_log_at_trx_commit not put back: %s\n", qPrintable(e.text()));
             }
-            report(issue.name, r, count.count());
-        }
-        {
-            // four tills at once, one INSERT each in autocommit
-            const int tills = 4, lines = 150;
-            Triggers triggers(db, QStringLiteral("uctenkynakl"));
-            const qint64 before = lastId(QStringLiteral("uctenkynakl"));
-            Rates r;
-            for (int round = 0; round < rounds; ++round) {
-                double without = 0, with = 0;
-                for (int half = 0; half < 2; ++half) {
-                    const bool off = (round + half) % 2 == 0;
-                    if (off) {
-                        triggers.off();
-                        const qint64 from = lastId(QStringLiteral("uctenkynakl"));
-                        without = concurrentTills(port, items, tills, lines);
-                        db.exec(QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
+        });
+        for (const int flush : {1, 2}) {
+            db.exec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(flush));
+            printf("-- innodb_flush_log_at_trx_commit = %d: %s\n", flush,
+                   flush == 1 ? "every commit waits for the disk (the server's default)"
+                              : "commits do not wait for the disk (the triggers' own work)");
+            fflush(stdout);
+            for (const Writer *w : {&tillSingle, &tillSmall, &notes, &receipts}) {
+                const qint64 before = lastId(w->table);
+                const int triggers = Triggers(db, w->table).count();
+                report(w->name, measure(db, *w, w == &tillSingle ? 25 : 60, rounds, rnd), triggers);
+                // the turns with the triggers, taken back with them
+                db.exec(QStringLiteral("DELETE FROM %1 WHERE CISLODOKLA = %2 AND id > %3")
+                            .arg(w->table)
+                            .arg(kMark)
+                            .arg(before));
+            }
+            {
+                // goods issued from a card: its ZUSTATEK lowered, one UPDATE in autocommit; the turn
+                // gives the goods back under the same triggers, untimed
+                QList<qint64> cards;
+                for (const auto &r :
+                     db.select(QStringLiteral("select id from prirad where STREDISKO = '777' and "
+                                              "ZUSTATEK >= 1 order by id desc limit 25"))
+                         .rows)
+                    cards << r[0].toLongLong();
+                auto give = [&](Db &d, const char *sign) {
+                    for (qint64 id : cards)
+                        d.exec(QStringLiteral("UPDATE prirad SET ZUSTATEK = ZUSTATEK %1 0.5 WHERE id = %2")
+                                   .arg(QLatin1String(sign))
+                                   .arg(id));
+                };
+                const Writer issue{"cards issued from, one UPDATE of ZUSTATEK each in autocommit (prirad)",
+                                   QStringLiteral("prirad"),
+                                   [&](Db &d, int, QRandomGenerator &) { give(d, "-"); }};
+                Triggers count(db, QStringLiteral("prirad"));
+                // the turns with the triggers give back with them, those without without them
+                Rates r;
+                for (int round = 0; round < rounds; ++round) {
+                    double without = 0, with = 0;
+                    for (int half = 0; half < 2; ++half) {
+                        const bool off = (round + half) % 2 == 0;
+                        if (off) count.off();
+                        const double s = secondsOf([&] { issue.turn(db, 0, rnd); });
+                        give(db, "+");
+                        count.on();
+                        (off ? without : with) = cards.size() / s;
+                    }
+                    r.without.push_back(without);
+                    r.with.push_back(with);
+                    r.ratios.push_back(without / with);
+                }
+                report(issue.name, r, count.count());
+            }
+            {
+                // four tills at once, one INSERT each in autocommit
+                const int tills = 4, lines = 15;
+                Triggers triggers(db, QStringLiteral("uctenkynakl"));
+                const qint64 before = lastId(QStringLiteral("uctenkynakl"));
+                Rates r;
+                for (int round = 0; round < rounds; ++round) {
+                    double without = 0, with = 0;
+                    for (int half = 0; half < 2; ++half) {
+                        const bool off = (round + half) % 2 == 0;
+                        if (off) {
+                            triggers.off();
+                            const qint64 from = lastId(QStringLiteral("uctenkynakl"));
+                            without = concurrentTills(port, items, tills, lines);
+                            db.exec(
+                                QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
                                     .arg(kMark)
                                     .arg(from));
-                        triggers.on();
-                    } else {
-                        with = concurrentTills(port, items, tills, lines);
+                            triggers.on();
+                        } else {
+                            with = concurrentTills(port, items, tills, lines);
+                        }
                     }
+                    r.without.push_back(without);
+                    r.with.push_back(with);
+                    r.ratios.push_back(without / with);
                 }
-                r.without.push_back(without);
-                r.with.push_back(with);
-                r.ratios.push_back(without / with);
+                report("four tills at once, till lines one INSERT each in autocommit, all four together", r,
+                       triggers.count());
+                db.exec(QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
+                            .arg(kMark)
+                            .arg(before));
             }
-            report("four tills at once, till lines one INSERT each in autocommit, all four together", r,
-                   triggers.count());
-            db.exec(QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
-                        .arg(kMark)
-                        .arg(before));
         }
+        flushBack.dismiss();
+        db.exec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(flushBefore));
         db.exec(QStringLiteral("call seznam_stav()"));
 
         // the item picker after a branch's day, with and without the recompute
