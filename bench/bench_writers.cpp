@@ -12,6 +12,8 @@
 #include "receipt/nabcen.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTableView>
@@ -112,7 +114,33 @@ struct Writer {
 // what the turns without the triggers wrote is deleted without them, so the totals stay right.
 struct Rates {
     std::vector<double> without, with, ratios;
+    // the server's processor time (every thread of it) over all the turns, microseconds
+    double cpuWithout = 0, cpuWith = 0;
+    qint64 linesWithout = 0, linesWith = 0;
 };
+
+// The server's process on this machine (its pid file), whose threads' run time is read from
+// /proc: what the server worked, less sensitive than the clock to what else the machine does.
+qint64 serverPid = 0;
+double serverCpuUs() {
+    if (!serverPid) return 0;
+    double ns = 0;
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(serverPid));
+    for (const QString &t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(t + QStringLiteral("/schedstat")));
+        if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1000;
+}
+
+// The lines a second of `work`, its server time added to the turn's side.
+double timedTurn(Rates &r, bool off, int lines, const std::function<void()> &work) {
+    const double cpu = serverCpuUs();
+    const double s = secondsOf(work);
+    (off ? r.cpuWithout : r.cpuWith) += serverCpuUs() - cpu;
+    (off ? r.linesWithout : r.linesWith) += lines;
+    return lines / s;
+}
 Rates measure(Db &db, const Writer &w, int lines, int rounds, QRandomGenerator &rnd) {
     Triggers triggers(db, w.table);
     Rates r;
@@ -124,14 +152,14 @@ Rates measure(Db &db, const Writer &w, int lines, int rounds, QRandomGenerator &
                 triggers.off();
                 const qint64 from =
                     db.scalar(QStringLiteral("select coalesce(max(id), 0) from ") + w.table).toLongLong();
-                without = lines / secondsOf([&] { w.turn(db, lines, rnd); });
+                without = timedTurn(r, true, lines, [&] { w.turn(db, lines, rnd); });
                 db.exec(QStringLiteral("DELETE FROM %1 WHERE CISLODOKLA = %2 AND id > %3")
                             .arg(w.table)
                             .arg(kMark)
                             .arg(from));
                 triggers.on();
             } else {
-                with = lines / secondsOf([&] { w.turn(db, lines, rnd); });
+                with = timedTurn(r, false, lines, [&] { w.turn(db, lines, rnd); });
             }
         }
         r.without.push_back(without);
@@ -147,6 +175,13 @@ void report(const char *what, const Rates &r, int triggers) {
            what, triggers, median(r.with), median(r.without), 100.0 * (median(r.ratios) - 1), r.ratios.size(),
            *std::min_element(r.ratios.begin(), r.ratios.end()),
            *std::max_element(r.ratios.begin(), r.ratios.end()));
+    if (serverPid && r.linesWith && r.linesWithout)
+        printf(
+            "    the server's processor time a line: with the triggers %.1f us, without %.1f us (+%.1f us, "
+            "%+.0f %%)\n",
+            r.cpuWith / double(r.linesWith), r.cpuWithout / double(r.linesWithout),
+            r.cpuWith / double(r.linesWith) - r.cpuWithout / double(r.linesWithout),
+            100.0 * (r.cpuWith / double(r.linesWith) / (r.cpuWithout / double(r.linesWithout)) - 1));
     fflush(stdout);
 }
 
@@ -249,6 +284,11 @@ int main(int argc, char **argv) {
     try {
         db.open(settings(port));
         db.exec(QStringLiteral("call seznam_stav()")); // whatever was pending
+        {
+            QFile pidFile(db.scalar(QStringLiteral("select @@pid_file")).toString());
+            if (pidFile.open(QIODevice::ReadOnly)) serverPid = pidFile.readAll().trimmed().toLongLong();
+            if (!QFile::exists(QStringLiteral("/proc/%1/task").arg(serverPid))) serverPid = 0;
+        }
         QStringList items;
         for (const auto &r : db.select(QStringLiteral("select JKPOV from seznam where STREDISKO = '777' and "
                                                       "AKTIVNI = 'A' order by id limit 20000"))
@@ -350,10 +390,10 @@ int main(int argc, char **argv) {
                     for (int half = 0; half < 2; ++half) {
                         const bool off = (round + half) % 2 == 0;
                         if (off) count.off();
-                        const double s = secondsOf([&] { issue.turn(db, 0, rnd); });
+                        (off ? without : with) =
+                            timedTurn(r, off, int(cards.size()), [&] { issue.turn(db, 0, rnd); });
                         give(db, "+");
                         count.on();
-                        (off ? without : with) = cards.size() / s;
                     }
                     r.without.push_back(without);
                     r.with.push_back(with);
@@ -374,14 +414,16 @@ int main(int argc, char **argv) {
                         if (off) {
                             triggers.off();
                             const qint64 from = lastId(QStringLiteral("uctenkynakl"));
-                            without = concurrentTills(port, items, tills, lines);
+                            timedTurn(r, true, tills * lines,
+                                      [&] { without = concurrentTills(port, items, tills, lines); });
                             db.exec(
                                 QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
                                     .arg(kMark)
                                     .arg(from));
                             triggers.on();
                         } else {
-                            with = concurrentTills(port, items, tills, lines);
+                            timedTurn(r, false, tills * lines,
+                                      [&] { with = concurrentTills(port, items, tills, lines); });
                         }
                     }
                     r.without.push_back(without);
