@@ -43,7 +43,7 @@ double secondsOf(const std::function<void()> &work) {
 // fails halfway).
 class Triggers {
 public:
-    Triggers(Db &db, const QString &table) : m_db(db) {
+    Triggers(Db &db, const QString &table) : m_db(db), m_table(table) {
         for (const auto &r :
              db.select(QStringLiteral("select TRIGGER_NAME from information_schema.TRIGGERS where "
                                       "TRIGGER_SCHEMA = database() and EVENT_OBJECT_TABLE = %1 order by "
@@ -67,16 +67,22 @@ public:
         for (const QString &n : m_names)
             m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + n);
         m_off = true;
+        warm(m_db);
     }
+    // The table opened again after the change of its triggers (which reads and parses them),
+    // before anything is timed: a till's connection has its tables open long before.
+    void warm(Db &db) const { db.select(QStringLiteral("select 1 from %1 where 1 = 0").arg(m_table)); }
     void on() {
         if (!m_off) return;
         for (const QString &b : m_bodies)
             m_db.exec(b);
         m_off = false;
+        warm(m_db);
     }
 
 private:
     Db &m_db;
+    QString m_table;
     QStringList m_names, m_bodies;
     bool m_off = false;
 };
@@ -185,30 +191,44 @@ void report(const char *what, const Rates &r, int triggers) {
     fflush(stdout);
 }
 
-// `tills` connections writing till lines one INSERT at a time at once, each `lines` lines;
-// the lines a second of all of them together.
-double concurrentTills(int port, const QStringList &items, int tills, int lines) {
+// `tills` connections writing till lines one INSERT at a time at once, each `lines` lines,
+// connected and with the table open before the clock starts; the lines a second of all of them
+// together, the server's time added to the turn's side.
+double concurrentTills(int port, const QStringList &items, int tills, int lines, Rates &r, bool off) {
     std::vector<std::thread> threads;
-    std::atomic<int> failed{0};
-    QElapsedTimer t;
-    t.start();
+    std::atomic<int> failed{0}, ready{0};
+    std::atomic<bool> go{false};
     for (int k = 0; k < tills; ++k)
         threads.emplace_back([&, k] {
             try {
                 Db till(QStringLiteral("till%1").arg(k));
                 till.open(settings(port));
+                till.select(QStringLiteral("select 1 from uctenkynakl where 1 = 0"));
                 QRandomGenerator rnd(quint32(100 + k));
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
                 for (int i = 0; i < lines; ++i)
                     till.exec(tillLine(items[int(rnd.bounded(items.size()))]));
             } catch (const DbError &e) {
                 fprintf(stderr, "till %d: %s\n", k, qPrintable(e.text()));
                 ++failed;
+                ++ready;
             }
         });
-    for (std::thread &th : threads)
-        th.join();
+    while (ready < tills)
+        std::this_thread::yield();
+    double rate = 0;
+    timedTurn(r, off, tills * lines, [&] {
+        QElapsedTimer t;
+        t.start();
+        go = true;
+        for (std::thread &th : threads)
+            th.join();
+        rate = tills * lines / (double(t.nsecsElapsed()) / 1e9);
+    });
     if (failed) throw DbError(QStringLiteral("a till's insert was refused"));
-    return tills * lines / (double(t.nsecsElapsed()) / 1e9);
+    return rate;
 }
 
 // A branch's day: 5,000 till lines, 10 receipts of 20 lines, 3 of them corrected (deleted and
@@ -403,7 +423,7 @@ int main(int argc, char **argv) {
             }
             {
                 // four tills at once, one INSERT each in autocommit
-                const int tills = 4, lines = 15;
+                const int tills = 4, lines = 40;
                 Triggers triggers(db, QStringLiteral("uctenkynakl"));
                 const qint64 before = lastId(QStringLiteral("uctenkynakl"));
                 Rates r;
@@ -414,16 +434,14 @@ int main(int argc, char **argv) {
                         if (off) {
                             triggers.off();
                             const qint64 from = lastId(QStringLiteral("uctenkynakl"));
-                            timedTurn(r, true, tills * lines,
-                                      [&] { without = concurrentTills(port, items, tills, lines); });
+                            without = concurrentTills(port, items, tills, lines, r, true);
                             db.exec(
                                 QStringLiteral("DELETE FROM uctenkynakl WHERE CISLODOKLA = %1 AND id > %2")
                                     .arg(kMark)
                                     .arg(from));
                             triggers.on();
                         } else {
-                            timedTurn(r, false, tills * lines,
-                                      [&] { with = concurrentTills(port, items, tills, lines); });
+                            with = concurrentTills(port, items, tills, lines, r, false);
                         }
                     }
                     r.without.push_back(without);
