@@ -174,7 +174,15 @@ int main(int argc, char **argv) {
     db.open(settings(port));
 
     StockReport stock(db, kWorkstation);
-    const QDate from(QDate::currentDate().year() - 1, 1, 1), to(QDate::currentDate().year() - 1, 12, 31);
+    // --od RRRR-MM-DD --do RRRR-MM-DD: another range than last year (a month, one from mid-month)
+    auto dateArgument = [&](const char *name, const QDate &otherwise) {
+        const qsizetype at = app.arguments().indexOf(QLatin1String(name));
+        return at > 0 && at + 1 < app.arguments().size()
+                   ? QDate::fromString(app.arguments().at(at + 1), Qt::ISODate)
+                   : otherwise;
+    };
+    const QDate from = dateArgument("--od", QDate(QDate::currentDate().year() - 1, 1, 1));
+    const QDate to = dateArgument("--do", QDate(QDate::currentDate().year() - 1, 12, 31));
     const QMap<QString, QVariant> dates{{QStringLiteral("oddata"), formatDate(from)},
                                         {QStringLiteral("dodata"), formatDate(to)}};
     struct Case {

@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
     QRandomGenerator rnd(42);
     auto call = [&] { db.exec(QStringLiteral("call seznam_stav()")); };
 
-    if (triggerCount(db) < 11) {
+    if (triggerCount(db) < 17) {
         const double s = bench::clientMs(port, {},
                                          [] {
                                              QFile f(QStringLiteral(PRIJEM_SOURCE_DIR "/db/stav.sql"));

@@ -147,168 +147,399 @@ QList<StockReport::Step> StockReport::checkChain(const Params &) const {
     return s;
 }
 
-QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
-    const QString t1 = table(1), t2 = table(2), tills = tillSums(), notes = deliverySums();
-    const QString from = date(p.from), to = dayAfter(p.to);
-    const QString jkp = p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
-    using Lane = Step::Lane;
-    QList<Step> s;
-    s << Step{sessionMemory(), 15};
-    s << Step{createMovements(), 20};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t2}, 25};
-    s << Step{createTotals(), 30};
+namespace {
+using Step = StockReport::Step;
+using Lane = Step::Lane;
+using Type = StockReport::Type;
 
-    // The movements go into tmp{ws}sest1 summed per centre and item within each of the six
-    // sources (receipts, till sales and delivery notes, each before and within the range), in
-    // the order of the sources. Quantities and values are rounded line by line to the scratch
-    // columns' decimals before they are summed, and the columns that are not summed come from
-    // the source's first line of the item, read in the same order as line by line: so the totals
-    // of tmp{ws}sest2 and the values its loose grouping takes are those of a table that held
-    // every line. The grouping is on expressions, so that no index of the source changes the
-    // order in which its lines are read.
-    auto summed = [](const QString &expression, const char *decimals) {
-        return QStringLiteral("sum(CAST(%1 AS DECIMAL(12,%2)))").arg(expression, QLatin1String(decimals));
+// The three sources of movements, in the order in which their rows enter tmp{ws}sest1.
+enum class Source { Receipts, Tills, Notes };
+
+// The order of a source's lines as one number, by which the first line of an item is chosen:
+// documents by date, number and line id, till lines by time and id. The line's id is the
+// number's last eleven digits; stav_mesice keeps the same number for each month (db/stav.sql).
+const char *const kDocumentOrder = "CAST(TO_DAYS(p.DATUM) AS DECIMAL(40,0))*1000000000000000000000000000000"
+                                   "+CAST(p.CISLODOKLA AS DECIMAL(40,0))*100000000000+r.id";
+const char *const kTillOrder = "CAST(TO_SECONDS(DATUM) AS DECIMAL(40,0))*100000000000+id";
+const char *const kLineId = "CAST(min(PORADI) MOD 100000000000 AS SIGNED)";
+// The sources' letters in stav_mesice and stav_celkem, by Source.
+const char kZdroj[] = {'P', 'U', 'D'};
+// The order number of sums that are taken away: above every line's, so never the first.
+const char *const kNoLine = "1000000000000000000000000000000000000000";
+
+// Every trigger of db/stav.sql: with all of them in place seznam_stav() keeps the month totals.
+const char *const kLogTriggers[] = {"stav_prirad_ins",      "stav_prirad_upd",      "stav_prirad_del",
+                                    "stav_dlrad_ins",       "stav_dlrad_upd",       "stav_dlrad_del",
+                                    "stav_uctenkynakl_ins", "stav_uctenkynakl_upd", "stav_uctenkynakl_del",
+                                    "stav_seznam_ins",      "stav_seznam_upd",      "stav_prijem_ins",
+                                    "stav_prijem_upd",      "stav_prijem_del",      "stav_dl_ins",
+                                    "stav_dl_upd",          "stav_dl_del"};
+
+// What the movement chain works with: its tables and the report's choices as SQL text.
+struct Movements {
+    const StockReport::Params &p;
+    QString t1, t2, t3, t4;
+    QString holding[3]; // the sums of each source, by Source
+    QString from, to;   // the range as SQL dates, `to` the day after its last
+    QString month;      // the first day of the month of "Datum od"
+    QString nextMonth;  // the first day of the month after it
+    QString jkp;        // the LIKE pattern of the item code, or empty
+    bool months;        // opening balances from stav_mesice
+    bool recent;        // ... as stav_celkem less what came after (fewer months after than before)
+
+    const QString &sums(Source s) const { return holding[int(s)]; }
+};
+
+// The holding table of one source: per centre and item of the opening (OBDOBI 0) or the range
+// (OBDOBI 1), the quantity, value and additional amount, each line taken to the scratch
+// columns' decimals, and the order number of the item's first line.
+QList<SqlText> holdingTable(const QString &name) {
+    return {
+        SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
+        SqlText{QStringLiteral("CREATE TABLE ") + name,
+                QStringLiteral(" (`OBDOBI` TINYINT NOT NULL, `STREDISKO` VARCHAR(10) NOT NULL, `JKPOV` "
+                               "VARCHAR(20) NOT NULL,"),
+                QStringLiteral(" `MNOZ` DECIMAL(24,4) NOT NULL, `CENAR` DECIMAL(24,2) NOT NULL, `VOCASEK` "
+                               "DECIMAL(24,2) NOT NULL,"),
+                QStringLiteral(" `PORADI` DECIMAL(40,0) NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1250")}};
+}
+
+// The lines of one source dated from `since` (empty: from the beginning) up to `until`, summed
+// into its holding table as `period` (0 opening, 1 range), or with `away` as sums taken away
+// from the opening. The plan is fixed: the headers (or the till lines) are read by their date
+// index, the document lines by their document's number.
+SqlText lineSums(const Movements &m, Source source, int period, const QString &since, const QString &until,
+                 bool away = false) {
+    const QString sign = away ? QStringLiteral("-") : QString();
+    auto dated = [&](const QString &column) {
+        QString w = QStringLiteral(" where ");
+        if (!since.isEmpty()) w += column + QStringLiteral(">=") + since + QStringLiteral(" and ");
+        return w + column + QLatin1Char('<') + until;
     };
-    auto receipts = [&](const QString &columns, bool opening) {
-        SqlText q{QStringLiteral("INSERT INTO ") + t1, columns,
-                  QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,") +
-                      summed(QStringLiteral("r.MNOZ"), "4") + QStringLiteral(",r.NC,") +
-                      summed(QStringLiteral("r.CENAR"), "2"),
-                  QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)")};
-        if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
-        if (opening) {
-            q << QStringLiteral(" and p.datum<") + from;
-        } else {
-            q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
-        }
-        if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
-        q << QStringLiteral(" group by CONCAT(p.STREDISKO),CONCAT(r.JKPOV) order by null");
+    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
+              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)")};
+    const QString centre = m.p.centre.isEmpty() ? QString() : quoted(m.p.centre);
+    if (source == Source::Tills) {
+        q << QStringLiteral("select %1,STREDISKO,JKPOV,%2sum(CAST(MNOZ AS DECIMAL(12,4))),"
+                            "%2sum(CAST(CENAR AS DECIMAL(12,2))),%2sum(CAST(VOCASEK AS DECIMAL(12,2))),%3")
+                 .arg(period)
+                 .arg(sign, away ? QLatin1String(kNoLine)
+                                 : QStringLiteral("min(%1)").arg(QLatin1String(kTillOrder)));
+        q << QStringLiteral(" from uctenkynakl FORCE INDEX (uctenkynakl_dat)")
+          << dated(QStringLiteral("datum"));
+        if (!centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + centre;
+        if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+        q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
         return q;
-    };
-    // Till sales and delivery notes carry an additional amount, kept apart here and folded
-    // into the purchase value when the sums join tmp{ws}sest1.
-    auto issues = [&](const QString &into, const QString &prefix, bool opening) {
-        const QString sign = opening ? QStringLiteral("-") : QString();
-        const QString r = prefix.isEmpty() ? QString() : QStringLiteral("r.");
-        SqlText q{QStringLiteral("INSERT INTO ") + into};
+    }
+    const bool receipts = source == Source::Receipts;
+    q << QStringLiteral("select %1,p.STREDISKO,r.JKPOV,%2sum(CAST(r.MNOZ AS DECIMAL(12,4))),"
+                        "%2sum(CAST(r.CENAR AS DECIMAL(12,2))),%3,%4")
+             .arg(period)
+             .arg(sign,
+                  receipts ? QStringLiteral("0")
+                           : sign + QStringLiteral("sum(CAST(r.VOCASEK AS DECIMAL(12,2)))"),
+                  away ? QLatin1String(kNoLine)
+                       : QStringLiteral("min(%1)").arg(QLatin1String(kDocumentOrder)));
+    if (receipts)
+        q << QStringLiteral(" from prijem p FORCE INDEX (prijem_datum)"
+                            " STRAIGHT_JOIN prirad r FORCE INDEX (prirad_cis) ON r.CISLODOKLA=p.CISLODOKLA");
+    else
+        q << (centre.isEmpty() ? QStringLiteral(" from dl p")
+                               : QStringLiteral(" from dl p FORCE INDEX (dl_str_dat)"))
+          << QStringLiteral(" STRAIGHT_JOIN dlrad r FORCE INDEX (dlrad_cis) ON r.CISLODOKLA=p.CISLODOKLA");
+    q << dated(QStringLiteral("p.datum"));
+    if (!centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + centre;
+    if (!m.jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + m.jkp;
+    q << QStringLiteral(" group by p.STREDISKO,r.JKPOV order by null");
+    return q;
+}
+
+// The whole months before the month of "Datum od" from the month totals, into the holding
+// table as opening sums.
+SqlText monthSums(const Movements &m, Source source) {
+    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
+              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
+              QStringLiteral("select 0,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)"),
+              QStringLiteral(" from stav_mesice FORCE INDEX (PRIMARY) where ZDROJ='%1'")
+                  .arg(QLatin1Char(kZdroj[int(source)]))};
+    if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
+    q << QStringLiteral(" and MESIC<") + m.month;
+    if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
+    return q;
+}
+
+// The opening sums of a recent "Datum od": every line of the item (stav_celkem) where its first
+// line came before "Datum od", less the months after its month and the lines from "Datum od" to
+// the end of its month. The first line ever is the first before "Datum od" when it came before.
+QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
+    const QString zdroj = QStringLiteral("ZDROJ='%1'").arg(QLatin1Char(kZdroj[int(source)]));
+    const QString bound =
+        source == Source::Tills
+            ? QStringLiteral("CAST(TO_SECONDS(%1) AS DECIMAL(40,0))*100000000000").arg(m.from)
+            : QStringLiteral("CAST(TO_DAYS(%1) AS DECIMAL(40,0))*1000000000000000000000000000000")
+                  .arg(m.from);
+    const QString centre =
+        m.p.centre.isEmpty() ? QString() : QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
+    const QString jkp = m.jkp.isEmpty() ? QString() : QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    const QString into = QStringLiteral("INSERT INTO ") + m.sums(source) +
+                         QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)");
+    return {
+        SqlText{into, QStringLiteral("select 0,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"),
+                QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ") + zdroj + centre + jkp,
+                QStringLiteral(" and PORADI<") + bound},
+        SqlText{into,
+                QStringLiteral("select 0,STREDISKO,JKPOV,-sum(MNOZ),-sum(CENAR),-sum(VOCASEK),%1")
+                    .arg(QLatin1String(kNoLine)),
+                QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ") + zdroj + centre,
+                QStringLiteral(" and MESIC>") + m.month + jkp,
+                QStringLiteral(" group by STREDISKO,JKPOV order by null")},
+        lineSums(m, source, 0, m.from, m.nextMonth, true)};
+}
+
+// One source's opening sums: whole months from the totals and the lines from the first of the
+// month up to "Datum od" (or, for a recent "Datum od", all less what came after); without the
+// totals every line before "Datum od".
+QList<SqlText> openingSums(const Movements &m, Source source) {
+    if (!m.months) return {lineSums(m, source, 0, QString(), m.from)};
+    if (m.recent) return openingFromTheEnd(m, source);
+    QList<SqlText> q{monthSums(m, source)};
+    if (m.month != m.from) q << lineSums(m, source, 0, m.month, m.from);
+    return q;
+}
+
+// The scratch tables of the movements and of the totals.
+QList<Step> scratchTables(const Movements &m, const SqlText &memory, const SqlText &movements,
+                          const SqlText &totals) {
+    return {Step{memory, 15}, Step{movements, 20},
+            Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t2}, 25}, Step{totals, 30}};
+}
+
+// The month totals brought up to date with what the lines' writers logged since the last call;
+// a conflict on a cluster undoes it whole, so it runs again.
+QList<Step> foldMonthTotals(const Movements &m) {
+    if (!m.months) return {};
+    Step s{SqlText{QStringLiteral("call seznam_stav()")}, 32};
+    s.retried = true;
+    return {s};
+}
+
+// The till lines, the longest scan, summed on the side lane.
+QList<Step> tillLane(const Movements &m, const SqlText &memory) {
+    QList<Step> s{Step{memory, 30, Lane::Side}};
+    for (const SqlText &q : holdingTable(m.sums(Source::Tills)))
+        s << Step{q, 30, Lane::Side};
+    for (const SqlText &q : openingSums(m, Source::Tills))
+        s << Step{q, 45, Lane::Side};
+    s << Step{lineSums(m, Source::Tills, 1, m.from, m.to), 50, Lane::Side};
+    return s;
+}
+
+// The receipts and the delivery notes summed on the main lane meanwhile.
+QList<Step> documentSums(const Movements &m) {
+    QList<Step> s;
+    for (const Source source : {Source::Receipts, Source::Notes}) {
+        const int at = source == Source::Receipts ? 35 : 45;
+        for (const SqlText &q : holdingTable(m.sums(source)))
+            s << Step{q, at};
+        for (const SqlText &q : openingSums(m, source))
+            s << Step{q, at};
+        s << Step{lineSums(m, source, 1, m.from, m.to), at + 5};
+    }
+    return s;
+}
+
+// The card list's copy of the catalogue needs none of the movements: made on the side lane
+// while the movements are folded.
+QList<Step> catalogueCopy(const Movements &m) {
+    if (m.p.type != Type::Cards) return {};
+    QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 80, Lane::Side}};
+    SqlText cards{QStringLiteral("CREATE TABLE ") + m.t4,
+                  QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                  QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+    if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
+    if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
+    if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    s << Step{cards, 90, Lane::Side};
+    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side};
+    return s;
+}
+
+// One source's sums of the opening or the range as rows of tmp{ws}sest1, one per centre and
+// item. The columns that are not summed (document, date, code, name, unit, price) are those of
+// the item's first line in the source's order, so that the loose grouping of tmp{ws}sest2 takes
+// what it would take from a table that held every line in that order. Till and delivery-note
+// sums carry the additional amount, folded into the purchase value here.
+SqlText intoMovements(const Movements &m, Source source, int period) {
+    const bool opening = period == 0, receipts = source == Source::Receipts;
+    SqlText q{QStringLiteral("INSERT INTO ") + m.t1};
+    if (receipts)
+        q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)")
+                      : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"));
+    else
         q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
                       : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-        q << QStringLiteral("select %1CISLODOKLA,%1STREDISKO,%1DATUM,%2JKPOV,%2NAZEV,%2MJ,").arg(prefix, r) +
-                 summed(sign + r + QStringLiteral("MNOZ"), "4") + QLatin1Char(',') + r +
-                 QStringLiteral("NC,") + summed(sign + r + QStringLiteral("CENAR"), "2") + QLatin1Char(',') +
-                 summed(sign + r + QStringLiteral("VOCASEK"), "2");
-        const QString centre = prefix + QStringLiteral("STREDISKO");
-        if (prefix.isEmpty()) {
-            q << QStringLiteral(" from uctenkynakl");
-            if (opening)
-                q << QStringLiteral(" where datum<") + from;
-            else
-                q << QStringLiteral(" where datum>=") + from << QStringLiteral(" and datum<") + to;
-            if (!p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(p.centre);
-        } else {
-            q << QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
-            if (!p.centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + quoted(p.centre);
-            if (opening)
-                q << QStringLiteral(" and p.datum<") + from;
-            else
-                q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
-        }
-        if (!jkp.isEmpty()) q << QStringLiteral(" and ") + r + QStringLiteral("JKPOV LIKE ") + jkp;
-        q << QStringLiteral(" group by CONCAT(%1),CONCAT(%2JKPOV) order by null").arg(centre, r);
-        return q;
-    };
-    auto holding = [&](const QString &name) {
-        return QList<SqlText>{
-            SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
-            SqlText{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" LIKE ") + t1}};
-    };
-    auto fold = [&](const QString &sums) {
-        return SqlText{
-            QStringLiteral("INSERT INTO ") + t1,
-            QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO,VYD,VYDNC,"
-                           "VYDVO)"),
-            QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC+POCVO,POCVO,"
-                           "VYD,VYDNC+VYDVO,VYDVO"),
-            QStringLiteral(" from ") + sums};
-    };
-
-    // the till sales, the longest scan, on the side lane
-    s << Step{sessionMemory(), 30, Lane::Side};
-    for (const SqlText &q : holding(tills))
-        s << Step{q, 30, Lane::Side};
-    s << Step{issues(tills, QString(), true), 45, Lane::Side};
-    s << Step{issues(tills, QString(), false), 50, Lane::Side};
-    // receipts and delivery notes meanwhile
-    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"), true), 35};
-    s << Step{receipts(QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"), false),
-              40};
-    for (const SqlText &q : holding(notes))
-        s << Step{q, 40};
-    s << Step{issues(notes, QStringLiteral("p."), true), 45};
-    s << Step{issues(notes, QStringLiteral("p."), false), 50};
-    s << Step{SqlText{}, 55, Lane::Join};
-    // the card list's copy of the catalogue needs none of the movements: made alongside them
-    if (p.type == Type::Cards) {
-        const QString t4 = table(4);
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t4}, 80, Lane::Side};
-        SqlText cards{QStringLiteral("CREATE TABLE ") + t4,
-                      QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                      QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
-        if (!p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(p.centre);
-        if (!p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(p.group);
-        if (!jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + jkp;
-        s << Step{cards, 90, Lane::Side};
-        s << Step{SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side};
+    // the first line (r), and for documents its header (p)
+    const QString head = source == Source::Tills ? QStringLiteral("r") : QStringLiteral("p");
+    q << QStringLiteral(
+             "select COALESCE(%1.CISLODOKLA,0),COALESCE(%1.STREDISKO,h.STREDISKO),COALESCE(%1.DATUM,%2),"
+             "COALESCE(r.JKPOV,h.JKPOV),COALESCE(r.NAZEV,''),COALESCE(r.MJ,''),")
+             .arg(head, m.from);
+    if (receipts)
+        q << QStringLiteral("h.MNOZ,COALESCE(r.NC,0),h.CENAR");
+    else if (opening)
+        q << QStringLiteral("-h.MNOZ,COALESCE(r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
+    else
+        q << QStringLiteral("h.MNOZ,COALESCE(r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
+    q << QStringLiteral(
+             " from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
+             "VOCASEK,%1 as id from %2 where OBDOBI=%3 group by STREDISKO,JKPOV having min(PORADI)<%4) h")
+             .arg(QLatin1String(kLineId), m.sums(source))
+             .arg(period)
+             .arg(QLatin1String(kNoLine));
+    switch (source) {
+    case Source::Receipts:
+        q << QStringLiteral(
+            " LEFT JOIN prirad r ON r.id=h.id LEFT JOIN prijem p ON p.CISLODOKLA=r.CISLODOKLA");
+        break;
+    case Source::Tills:
+        q << QStringLiteral(" LEFT JOIN uctenkynakl r ON r.id=h.id");
+        break;
+    case Source::Notes:
+        q << QStringLiteral(" LEFT JOIN dlrad r ON r.id=h.id LEFT JOIN dl p ON p.CISLODOKLA=r.CISLODOKLA");
+        break;
     }
-    s << Step{fold(tills), 58};
-    s << Step{fold(notes), 60};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + tills}, 62};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + notes}, 62};
+    return q;
+}
+
+// The sums into tmp{ws}sest1 in the order of the sources, each before and within the range.
+QList<Step> movementRows(const Movements &m) {
+    QList<Step> s;
+    int at = 56;
+    for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
+        for (const int period : {0, 1})
+            s << Step{intoMovements(m, source, period), at++};
+    for (const QString &sums : m.holding)
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 62};
+    return s;
+}
+
+// The totals per item, as the loose grouping of tmp{ws}sest1 gives them, without the items
+// nothing moved and the work items, with the catalogue's group, name and kind: each total looks
+// up its catalogue rows by the index on centre and item (of a code held twice, the first row
+// in that index), never the other way round.
+QList<Step> itemTotals(const Movements &m) {
+    QList<Step> s;
     s << Step{
         SqlText{
-            QStringLiteral("INSERT INTO ") + t2,
+            QStringLiteral("INSERT INTO ") + m.t2,
             QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)"),
             QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
             QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
             QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC,"),
             // the balances of the sums as the columns keep them: exact decimals
             QStringLiteral("sum(POC)+sum(PRI)-sum(VYD) as ZUS,sum(POCNC)+sum(PRINC)-sum(VYDNC) as ZUSNC"),
-            QStringLiteral(" from ") + t1 +
+            QStringLiteral(" from ") + m.t1 +
                 QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
         65};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + t2,
+    s << Step{SqlText{QStringLiteral("DELETE from ") + m.t2,
                       QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
                       QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
               70};
     s << Step{SqlText{}, 80};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
-                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
-                      QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")},
+    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t2 +
+                          QStringLiteral(" t STRAIGHT_JOIN seznam s FORCE INDEX (seznam_str_jkp)"),
+                      QStringLiteral(" ON t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV"),
+                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA")},
               85};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
+    s << Step{SqlText{QStringLiteral("DELETE from ") + m.t2 + QLatin1Char(' '),
                       QStringLiteral(" where POVAHA=\"P\"")},
               87};
+    return s;
+}
 
-    if (p.type == Type::Inventory) {
-        s << Step{SqlText{QStringLiteral("UPDATE ") + t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")},
-                  90};
-        s << Step{SqlText{QStringLiteral("DELETE from ") + t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")},
-                  95};
-    } else if (p.type == Type::Cards) {
-        const QString t3 = table(3), t4 = table(4);
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t3}, 87};
-        s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3,
-                          QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                          QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + t2,
-                          QStringLiteral(" group by STREDISKO, JKPOV")},
-                  80};
-        s << Step{SqlText{}, 90, Lane::Join}; // the copy of the catalogue is ready
-        s << Step{
-            SqlText{QStringLiteral("UPDATE ") + t4 + QStringLiteral(" se, ") + t3 + QStringLiteral(" st"),
-                    QStringLiteral(" SET se.MNOZ=st.ZUS"),
-                    QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
-            95};
-    }
+// "Inventura": the average price of what is left; items with nothing left go.
+QList<Step> inventoryFinish(const Movements &m) {
+    return {
+        Step{SqlText{QStringLiteral("UPDATE ") + m.t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")}, 90},
+        Step{SqlText{QStringLiteral("DELETE from ") + m.t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")}, 95}};
+}
+
+// "Seznam karet": the closing balances into the copy of the catalogue.
+QList<Step> cardsFinish(const Movements &m) {
+    return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 87},
+            Step{SqlText{QStringLiteral("CREATE TABLE ") + m.t3,
+                         QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
+                         QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + m.t2,
+                         QStringLiteral(" group by STREDISKO, JKPOV")},
+                 80},
+            Step{SqlText{}, 90, Lane::Join}, // the copy of the catalogue is ready
+            Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se, ") + m.t3 +
+                             QStringLiteral(" st"),
+                         QStringLiteral(" SET se.MNOZ=st.ZUS"),
+                         QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
+                 95}};
+}
+} // namespace
+
+QString StockReport::receiptSums() const {
+    return table(1) + QLatin1Char('p');
+}
+
+// Whether the month of `from` lies nearer to today than to the first receipt: its opening
+// balance is then quicker taken as everything less what came after.
+bool StockReport::recentMonth(const QDate &from) const {
+    const QDate first = m_db.scalar(QStringLiteral("select min(DATUM) from prijem")).toDate();
+    if (!first.isValid()) return false;
+    auto months = [](const QDate &a, const QDate &b) {
+        return (b.year() - a.year()) * 12 + b.month() - a.month();
+    };
+    return months(from, QDate::currentDate()) < months(first, from);
+}
+
+// Whether seznam_stav() keeps the month totals: every trigger of db/stav.sql is in place.
+bool StockReport::monthTotalsKept() const {
+    QStringList names;
+    for (const char *name : kLogTriggers)
+        names << quoted(QLatin1String(name));
+    return m_db.scalar(
+                   QStringLiteral("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = "
+                                  "database() and TRIGGER_NAME in (") +
+                   names.join(QLatin1Char(',')) + QLatin1Char(')'))
+               .toInt() == int(std::size(kLogTriggers));
+}
+
+// The movement of the range per centre and item: each source's lines summed per item (the
+// opening balance from the month totals and the lines of the month of "Datum od" before it),
+// the sums as rows of tmp{ws}sest1, and their totals in tmp{ws}sest2.
+QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
+    Movements m{p,
+                table(1),
+                table(2),
+                table(3),
+                table(4),
+                {receiptSums(), tillSums(), deliverySums()},
+                date(p.from),
+                dayAfter(p.to),
+                date(QDate(p.from.year(), p.from.month(), 1)),
+                date(QDate(p.from.year(), p.from.month(), 1).addMonths(1)),
+                p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains),
+                monthTotalsKept(),
+                false};
+    m.recent = m.months && recentMonth(p.from);
+    QList<Step> s = scratchTables(m, sessionMemory(), createMovements(), createTotals());
+    s += foldMonthTotals(m);
+    s += tillLane(m, sessionMemory());
+    s += documentSums(m);
+    s << Step{SqlText{}, 55, Lane::Join};
+    s += catalogueCopy(m);
+    s += movementRows(m);
+    s += itemTotals(m);
+    if (p.type == Type::Inventory)
+        s += inventoryFinish(m);
+    else if (p.type == Type::Cards)
+        s += cardsFinish(m);
     return s;
 }
 
@@ -365,4 +596,5 @@ void StockReport::drop() {
         m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(n));
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + tillSums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + deliverySums());
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + receiptSums());
 }

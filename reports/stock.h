@@ -44,9 +44,12 @@ public:
     void drop();
 
 private:
-    // The holding tables of the till and delivery-note sums while the two lanes run.
+    // The holding tables of the receipt, till and delivery-note sums while the two lanes run.
     QString tillSums() const;
     QString deliverySums() const;
+    QString receiptSums() const;
+    bool monthTotalsKept() const;
+    bool recentMonth(const QDate &from) const;
     static SqlText sessionMemory();
     SqlText createMovements() const;
     SqlText createTotals() const;

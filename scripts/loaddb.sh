@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# (Re)creates the database "prodej" on the private server of DIR from db/schema.sql, and with
+# (Re)creates the database "prodej" on the private server of DIR from db/schema.sql (the tables)
+# and db/stav.sql (the stock procedure, its change log and totals), and with
 # --demo [--large | --years N] fills it with the demo data:
 #   scripts/loaddb.sh DIR GENERATOR [--demo] [--large] [--years N]
 set -euo pipefail
@@ -14,7 +15,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-{ cat "$root/db/create.sql"; echo "USE prodej;"; cat "$root/db/schema.sql"; } | "$root/scripts/db.sh" client "$dir"
+{ cat "$root/db/create.sql"; echo "USE prodej;"; cat "$root/db/schema.sql" "$root/db/stav.sql"; } | "$root/scripts/db.sh" client "$dir"
 if [ "$demo" = 1 ]; then
     "$gen" "${large[@]}" | "$root/scripts/db.sh" client "$dir" prodej
 fi

@@ -1,7 +1,11 @@
 #pragma once
 // The stock report computed line by line, as the reference for the report's own chain: every
 // movement line copied into tmp{ws}sest1, the additional amounts folded in by an UPDATE, and the
-// per-item totals made by the server's loose grouping over that table. Used by the chain's test
+// per-item totals made by the server's loose grouping over that table. The lines of each source
+// are copied in a defined order (documents by date, number and line id, till lines by time and
+// id), so that the values the grouping takes from an item's first row do not depend on the plan
+// the server chooses for the copy; the catalogue's values are looked up by the index on centre
+// and item for each total, as the report does. Used by the chain's test
 // and by the report benchmark on the large data.
 #include "common/helpers.h"
 #include "common/rowset.h"
@@ -33,6 +37,8 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
         else
             q << QStringLiteral(" and p.datum>=") + from << QStringLiteral(" and p.datum<") + to;
         if (!jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + jkp;
+        // the lines in a defined order, which the loose grouping's values depend on
+        q << QStringLiteral(" order by p.DATUM,p.CISLODOKLA,r.id");
         return q;
     };
     for (bool opening : {true, false})
@@ -57,6 +63,7 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
               << QStringLiteral(" and datum<") + to;
         if (!centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + centre;
         if (!jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + jkp;
+        q << QStringLiteral(" order by DATUM,id");
         s << q;
     }
     for (bool opening : {true, false})
@@ -83,9 +90,10 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
                  QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")};
     s << SqlText{QStringLiteral("UPDATE ") + t2,
                  QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")};
-    s << SqlText{QStringLiteral("UPDATE ") + t2 + QStringLiteral(" t, seznam s"),
-                 QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA"),
-                 QStringLiteral(" where t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV")};
+    s << SqlText{QStringLiteral("UPDATE ") + t2 +
+                     QStringLiteral(" t STRAIGHT_JOIN seznam s FORCE INDEX (seznam_str_jkp)"),
+                 QStringLiteral(" ON t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV"),
+                 QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA")};
     s << SqlText{QStringLiteral("DELETE from ") + t2 + QLatin1Char(' '),
                  QStringLiteral(" where POVAHA=\"P\"")};
     if (p.type == StockReport::Type::Inventory) {

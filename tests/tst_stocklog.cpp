@@ -3,8 +3,11 @@
 // corrections and the issuing of goods make them, on two connections (on a cluster two nodes),
 // and after each batch every catalogue row must hold exactly what the recompute gives. Also:
 // the install script run again on a database in use, the procedure without the triggers, a bulk
-// load without the log, and writes still open while the procedure folds.
+// load without the log, and writes still open while the procedure folds. After each batch the
+// three stock reports, whose opening balances come from the month totals, must also give the
+// rows of the same reports computed line by line.
 #include "common/sqltext.h"
+#include "stocklinebyline.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -68,7 +71,9 @@ class TestStockLog : public QObject {
     Db till{QStringLiteral("stocklog2")}; // workstation 1: on a cluster another node
     QRandomGenerator rnd;
     qint64 m_receipt = 2157770000;
+    qint64 m_note = 0;
     int m_batch = 0;
+    int m_reportRows = 0; // rows the reports compared, all batches
 
     void runFile(const QString &path) {
         for (const QString &s : sqlFileStatements(path))
@@ -99,6 +104,42 @@ class TestStockLog : public QObject {
                             text));
     }
 
+    // "Obrat skladu", "Inventura" and "Seznam karet" of a range that starts in the middle of a
+    // month (the opening balance takes that month's lines before it) and of one that starts on
+    // the 1st, both recent (the opening is everything less what came after), and of one years
+    // back (the months before it summed), for one centre and for all, against the same reports
+    // computed line by line.
+    void checkReports(const char *when) {
+        using Type = StockReport::Type;
+        const QString ours = QStringLiteral("61"), lines = QStringLiteral("62");
+        const QList<std::pair<QDate, QDate>> ranges{{QDate(2026, 6, 15), QDate(2026, 9, 20)},
+                                                    {QDate(2026, 6, 1), QDate(2026, 6, 30)},
+                                                    {QDate(2020, 3, 10), QDate(2020, 4, 20)}};
+        // each batch every report, and every range
+        for (const Type type : {Type::Turnover, Type::Inventory, Type::Cards}) {
+            const auto &[from, to] = ranges[(m_batch + int(type)) % 3];
+            StockReport::Params p;
+            p.from = from;
+            p.to = to;
+            p.type = type;
+            p.centre = (m_batch / 2 + int(type)) % 2 ? QStringLiteral("777") : QString();
+            const RowSet got = StockReport(db, ours).run(p);
+            for (const SqlText &statement : linebyline::chain(lines, ours, p))
+                db.exec(statement);
+            const RowSet expected = db.select(StockReport(db, lines).resultStatement(p));
+            const QString difference = linebyline::firstDifference(got, expected);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("%1 (batch %2), type %3 from %4 centre '%5': %6")
+                                    .arg(QLatin1String(when))
+                                    .arg(m_batch)
+                                    .arg(int(type))
+                                    .arg(from.toString(Qt::ISODate), p.centre, difference)));
+            m_reportRows += got.rowCount();
+        }
+        StockReport(db, ours).drop();
+        StockReport(db, lines).drop();
+    }
+
     // Random values as the programs write them: quantities with up to 4 decimals (returns
     // negative), prices with 2 or 3.
     QString quantity(bool allowNegative = true) {
@@ -106,7 +147,27 @@ class TestStockLog : public QObject {
         return sqlNumber(allowNegative && rnd.bounded(8) == 0 ? -q : q);
     }
     QString price() { return sqlNumber(double(rnd.bounded(1, 200000)) / (rnd.bounded(3) ? 100.0 : 1000.0)); }
-    QString item() { return QStringLiteral("'P%1'").arg(rnd.bounded(14), 2, 10, QLatin1Char('0')); }
+    // now and then in small letters: the same item to the database
+    QString item() {
+        return QStringLiteral("'%1%2'")
+            .arg(QLatin1Char(rnd.bounded(10) ? 'P' : 'p'))
+            .arg(rnd.bounded(14), 2, 10, QLatin1Char('0'));
+    }
+    // names, units and prices differ from line to line: the reports show those of the first
+    QString name() {
+        static const char *const names[] = {"Zboží", "Mléko", "Máslo 250 g", "Chléb"};
+        return quoted(QString::fromUtf8(names[rnd.bounded(4)]));
+    }
+    QString unit() {
+        static const char *const units[] = {"ks", "kg", "l"};
+        return quoted(QLatin1String(units[rnd.bounded(3)]));
+    }
+    QString moment() {
+        return QStringLiteral("'%1 %2:%3:00'")
+            .arg(day().mid(1, 10))
+            .arg(rnd.bounded(24), 2, 10, QLatin1Char('0'))
+            .arg(rnd.bounded(60), 2, 10, QLatin1Char('0'));
+    }
     QString centre() { return rnd.bounded(4) ? QStringLiteral("'777'") : QStringLiteral("'101'"); }
     QString day() {
         // mostly this year, now and then a month long closed
@@ -127,9 +188,9 @@ class TestStockLog : public QObject {
     }
     QString lineValues(qint64 receipt, const QString &c) {
         const QString q = quantity();
-        return QStringLiteral("(0, %1, %2, %3, 'Zboží', 'ks', %4, %5, 0, %4, NOW())")
+        return QStringLiteral("(0, %1, %2, %3, %4, %5, %6, %7, %8, %6, NOW())")
             .arg(receipt)
-            .arg(c, item(), q, price());
+            .arg(c, item(), name(), unit(), q, price(), price());
     }
     void newReceipt(Db &d) {
         const qint64 n = ++m_receipt;
@@ -144,10 +205,25 @@ class TestStockLog : public QObject {
                               "CENAR, ZUSTATEK, KDY) values ") +
                lines.join(QLatin1Char(',')));
     }
+    void newDeliveryNote(Db &d) {
+        const qint64 n = ++m_note;
+        const QString c = centre();
+        d.exec(QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM) values (%1, %2, %3)")
+                   .arg(n)
+                   .arg(c, day()));
+        QStringList lines;
+        for (int i = rnd.bounded(1, 4); i > 0; --i)
+            lines << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+                         .arg(n)
+                         .arg(c, item(), name(), unit(), quantity(), price(), price(), price());
+        d.exec(QStringLiteral("insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, "
+                              "VOCASEK) values ") +
+               lines.join(QLatin1Char(',')));
+    }
 
     // One write as one of the other programs (or this one's save) makes it.
     void randomWrite(Db &d) {
-        switch (rnd.bounded(16)) {
+        switch (rnd.bounded(19)) {
         case 0:
         case 1:
             newReceipt(d);
@@ -164,9 +240,12 @@ class TestStockLog : public QObject {
             if (const qint64 id = anyId(d, QStringLiteral("prirad")))
                 d.exec(QStringLiteral("update prirad set MNOZ = %1 where id = %2").arg(quantity()).arg(id));
             break;
-        case 5:
+        case 5: // a price, a name, a value changed on a line
             if (const qint64 id = anyId(d, QStringLiteral("prirad")))
-                d.exec(QStringLiteral("update prirad set NC = %1 where id = %2").arg(price()).arg(id));
+                d.exec(QStringLiteral("update prirad set NC = %1, %2 where id = %3")
+                           .arg(price(), rnd.bounded(2) ? QStringLiteral("NAZEV = ") + name()
+                                                        : QStringLiteral("CENAR = ") + price())
+                           .arg(id));
             break;
         case 6:
             if (const qint64 id = anyId(d, QStringLiteral("prirad")))
@@ -196,24 +275,42 @@ class TestStockLog : public QObject {
             QStringList lines;
             const QString c = centre();
             for (int i = rnd.bounded(1, 4); i > 0; --i)
-                lines << QStringLiteral("(1, %1, %2, %3, %4, %5, 0)")
-                             .arg(c, day(), item(), quantity(), price());
-            d.exec(QStringLiteral("insert into uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, MNOZ, NC, "
-                                  "VOCASEK) values ") +
+                lines << QStringLiteral("(1, %1, %2, %3, %4, %5, %6, %7, %8, %9)")
+                             .arg(c, moment(), item(), name(), unit(), quantity(), price(), price(),
+                                  rnd.bounded(3) ? QStringLiteral("0") : price());
+            d.exec(QStringLiteral("insert into uctenkynakl (CISLODOKLA, STREDISKO, DATUM, JKPOV, NAZEV, MJ, "
+                                  "MNOZ, NC, CENAR, VOCASEK) values ") +
                    lines.join(QLatin1Char(',')));
             break;
         }
         case 10:
-            if (const qint64 id = anyId(d, QStringLiteral("uctenkynakl")))
-                d.exec(rnd.bounded(2) ? QStringLiteral("delete from uctenkynakl where id = %1").arg(id)
-                                      : QStringLiteral("update uctenkynakl set MNOZ = %1 where id = %2")
-                                            .arg(quantity())
-                                            .arg(id));
+            if (const qint64 id = anyId(d, QStringLiteral("uctenkynakl"))) {
+                switch (rnd.bounded(4)) {
+                case 0:
+                    d.exec(QStringLiteral("delete from uctenkynakl where id = %1").arg(id));
+                    break;
+                case 1:
+                    d.exec(QStringLiteral("update uctenkynakl set MNOZ = %1 where id = %2")
+                               .arg(quantity())
+                               .arg(id));
+                    break;
+                case 2: // moved to another day, maybe another month
+                    d.exec(QStringLiteral("update uctenkynakl set DATUM = %1 where id = %2")
+                               .arg(moment())
+                               .arg(id));
+                    break;
+                default:
+                    d.exec(QStringLiteral("update uctenkynakl set CENAR = %1, VOCASEK = %2 where id = %3")
+                               .arg(price(), price())
+                               .arg(id));
+                }
+            }
             break;
-        case 11:
-            d.exec(QStringLiteral("insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC) values "
-                                  "(5, %1, %2, %3, %4)")
-                       .arg(centre(), item(), quantity(), price()));
+        case 11: // a line of a delivery note whose header may come later, or never
+            d.exec(QStringLiteral("insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR) values "
+                                  "(%1, %2, %3, %4, %5, %6)")
+                       .arg(m_note + rnd.bounded(1, 3))
+                       .arg(centre(), item(), quantity(), price(), price()));
             break;
         case 12:
             if (const qint64 id = anyId(d, QStringLiteral("dlrad")))
@@ -238,12 +335,47 @@ class TestStockLog : public QObject {
                        .arg(centre(), item(), quantity()));
             d.exec(QStringLiteral("ROLLBACK"));
             break;
+        case 16:
+            newDeliveryNote(d);
+            break;
+        case 17: { // a document given another date (another month, years back) or centre
+            const bool receipt = rnd.bounded(2);
+            const QString table = receipt ? QStringLiteral("prijem") : QStringLiteral("dl");
+            const int n = d.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+            if (!n) break;
+            const qint64 number =
+                d.scalar(QStringLiteral("select CISLODOKLA from %1 order by CISLODOKLA limit 1 "
+                                        "offset %2")
+                             .arg(table)
+                             .arg(rnd.bounded(n)))
+                    .toLongLong();
+            d.exec(QStringLiteral("update %1 set %2 where CISLODOKLA = %3")
+                       .arg(table, rnd.bounded(4) ? QStringLiteral("DATUM = ") + day()
+                                                  : QStringLiteral("STREDISKO = ") + centre())
+                       .arg(number));
+            break;
+        }
+        case 18: { // a receipt deleted, the header first, as a save rewrites it
+            const int n = d.scalar(QStringLiteral("select count(*) from prijem")).toInt();
+            if (!n) break;
+            const qint64 number =
+                d.scalar(QStringLiteral("select CISLODOKLA from prijem order by CISLODOKLA limit 1 offset %1")
+                             .arg(rnd.bounded(n)))
+                    .toLongLong();
+            d.exec(QStringLiteral("START TRANSACTION"));
+            d.exec(QStringLiteral("DELETE from prijem WHERE cislodokla = %1").arg(number));
+            if (rnd.bounded(3))
+                d.exec(QStringLiteral("DELETE from prirad WHERE cislodokla = %1").arg(number));
+            d.exec(QStringLiteral("COMMIT"));
+            break;
+        }
         case 15: // a new catalogue row, copied with another centre's figures
-            d.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, STAV, ZUSTATEK, nczust) "
-                                  "select 0, %1, JKPOV, STAV + 1, ZUSTATEK + 1, nczust + 1 from seznam "
-                                  "where id = %2")
-                       .arg(rnd.bounded(2) ? QStringLiteral("'205'") : centre())
-                       .arg(anyId(d, QStringLiteral("seznam"))));
+            d.exec(
+                QStringLiteral("insert into seznam (id, STREDISKO, JKPOV, STAV, ZUSTATEK, nczust, AKTIVNI) "
+                               "select 0, %1, JKPOV, STAV + 1, ZUSTATEK + 1, nczust + 1, 'N' from seznam "
+                               "where id = %2")
+                    .arg(rnd.bounded(2) ? QStringLiteral("'205'") : centre())
+                    .arg(anyId(d, QStringLiteral("seznam"))));
             break;
         }
     }
@@ -273,19 +405,24 @@ private slots:
                                    "(0, '%1', 'P%2', 7, 7, 7)")
                         .arg(c)
                         .arg(i, 2, 10, QLatin1Char('0')));
-        db.exec(QStringLiteral("insert into seznam (id, STREDISKO, JKPOV) values (0, '777', 'P05')"));
+        // (inactive: "Seznam karet" lists the active rows, one per centre and item)
+        db.exec(QStringLiteral(
+            "insert into seznam (id, STREDISKO, JKPOV, AKTIVNI) values (0, '777', 'P05', 'N')"));
         syncReads(db);
         syncReads(till);
     }
 
-    // The text that db/schema.sql holds is the install script as it stands.
-    void schemaHoldsTheInstallScript() {
-        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql")), stav(kStav);
-        QVERIFY(schema.open(QIODevice::ReadOnly) && stav.open(QIODevice::ReadOnly));
-        const QByteArray s = schema.readAll();
-        const qsizetype begin = s.indexOf("-- BEGIN db/stav.sql\n"), end = s.indexOf("-- END db/stav.sql\n");
-        QVERIFY(begin > 0 && end > begin);
-        QCOMPARE(s.mid(begin + 21, end - begin - 21), stav.readAll());
+    // db/schema.sql makes the tables only; the stock procedure, its log and totals are
+    // db/stav.sql's alone, loaded after it.
+    void schemaHoldsOnlyTheTables() {
+        QFile schema(QStringLiteral(PRIJEM_SOURCE_DIR "/db/schema.sql"));
+        QFile load(QStringLiteral(PRIJEM_SOURCE_DIR "/scripts/loaddb.sh"));
+        QVERIFY(schema.open(QIODevice::ReadOnly) && load.open(QIODevice::ReadOnly));
+        const QByteArray s = schema.readAll().toUpper();
+        QVERIFY(s.contains("CREATE TABLE PRIRAD"));
+        for (const char *word : {"CREATE TRIGGER", "CREATE PROCEDURE", "STAV_ZMENY", "DELIMITER"})
+            QVERIFY2(!s.contains(word), word);
+        QVERIFY(load.readAll().contains(R"("$root/db/schema.sql" "$root/db/stav.sql")"));
     }
 
     void randomWritesMatchARecompute() {
@@ -296,9 +433,13 @@ private slots:
                 // the totals lost (a restore, a TRUNCATE): the next call starts from the lines
                 db.exec(QStringLiteral("call seznam_stav_znovu()"));
             }
+            syncReads(db);
+            // every other batch the reports fold the log themselves
+            if (m_batch % 2) checkReports("before the call");
             db.exec(QStringLiteral("call seznam_stav()"));
             checkAgainstRecompute("after the batch");
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from stav_zmeny")).toInt(), 0);
+            if (!(m_batch % 2)) checkReports("after the call");
             if (m_batch % 5 == 0) { // nothing changed since: nothing moves
                 db.exec(QStringLiteral("call seznam_stav()"));
                 checkAgainstRecompute("called again");
@@ -306,6 +447,31 @@ private slots:
         }
         QVERIFY(db.scalar(QStringLiteral("select count(*) from prirad")).toInt() > 20);
         QVERIFY(db.scalar(QStringLiteral("select count(*) from uctenkynakl")).toInt() > 20);
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from dlrad")).toInt() > 5);
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from stav_mesice")).toInt() > 20);
+        QVERIFY2(m_reportRows > 300, qPrintable(QString::number(m_reportRows)));
+    }
+
+    // An item whose first line came after "Datum od" has no opening balance, however much
+    // moved after: the sums taken away from a recent opening never make a row of their own.
+    void itemFirstMovedAfterTheStart() {
+        db.exec(QStringLiteral(
+            "insert into prijem (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2019-02-03'), "
+            "(2, '777', '2026-06-20'), (3, '777', '2026-06-15')"));
+        db.exec(QStringLiteral(
+            "insert into prirad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) values "
+            "(1, '777', 'P01', 'Staré', 'ks', 2, 10, 20), (2, '777', 'N01', 'Nové', 'kg', 3, 11, 33), "
+            "(3, '777', 'N02', 'Od', 'l', 1, 5, 5)"));
+        db.exec(
+            QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2026-08-01')"));
+        db.exec(QStringLiteral(
+            "insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, MNOZ, NC, CENAR, VOCASEK) values "
+            "(1, '777', 'N01', 1, 11, 11, 1), (1, '777', 'N03', 1, 2, 2, 0)"));
+        db.exec(QStringLiteral("insert into uctenkynakl (STREDISKO, DATUM, JKPOV, MNOZ, NC, CENAR) values "
+                               "('777', '2026-07-05 10:00:00', 'N01', 1, 11, 11), "
+                               "('777', '2026-06-15 00:00:00', 'N04', 1, 3, 3)"));
+        for (m_batch = 0; m_batch < 3; ++m_batch)
+            checkReports("an item first moved after the start");
     }
 
     // Lines written in a transaction still open while the procedure runs (a till on another
@@ -347,8 +513,10 @@ private slots:
         db.exec(QStringLiteral("SET @seznam_stav_hromadne = NULL"));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from stav_zmeny")).toInt(), 0);
         QCOMPARE(db.scalar(QStringLiteral("select sestaveno from stav_stav")).toInt(), 0);
-        db.exec(QStringLiteral("call seznam_stav()"));
+        QCOMPARE(db.scalar(QStringLiteral("select mesice from stav_stav")).toInt(), 0);
+        checkReports("after a bulk load");
         checkAgainstRecompute("after a bulk load");
+        QCOMPARE(db.scalar(QStringLiteral("select mesice from stav_stav")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("select sestaveno from stav_stav")).toInt(), 1);
     }
 
@@ -372,12 +540,13 @@ private slots:
             randomWrite(db);
         db.exec(QStringLiteral("call seznam_stav()"));
         checkAgainstRecompute("without the triggers");
+        checkReports("without the triggers");
 
         runFile(kStav);
-        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 11);
+        QCOMPARE(db.select(QStringLiteral("show triggers")).rowCount(), 17);
         for (int i = 0; i < 10; ++i)
             randomWrite(db);
-        db.exec(QStringLiteral("call seznam_stav()"));
+        checkReports("installed after the removal");
         checkAgainstRecompute("installed after the removal");
     }
 
