@@ -2,9 +2,9 @@
 // 10,000 EAN aliases): (a) the file read and checked against the schema; (b) the matching, per
 // line; (c) end to end, from Ctrl+I in the journal until the editor shows the 2,000 lines.
 // Run through scripts/bench.sh.
-#include "../tests/isdocbuilder.h"
 #include "app/prij0.h"
 #include "benchsupport.h"
+#include "db/isdocbuilder.h"
 #include "receipt/isdocimport.h"
 #include "receipt/prij1.h"
 

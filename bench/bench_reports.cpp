@@ -51,6 +51,107 @@ Timing endToEnd(const std::function<RowSet()> &compute, const QString &templateN
     t.pages = prepared.pageCount();
     return t;
 }
+// --history: the three stock reports on the one-year set (PRIJEM_BENCH1_PORT) and the five-year
+// set (PRIJEM_BENCH5_PORT) of scripts/bench.sh --history, in turns, `runs` runs each: the chain
+// of last month's report, and last twelve months' report end to end. The first run is that of
+// a freshly loaded set when the sets were just made.
+int history(int runs) {
+    const int ports[] = {qEnvironmentVariableIntValue("PRIJEM_BENCH1_PORT"),
+                         qEnvironmentVariableIntValue("PRIJEM_BENCH5_PORT")};
+    if (!ports[0] || !ports[1]) {
+        fprintf(stderr, "PRIJEM_BENCH1_PORT a PRIJEM_BENCH5_PORT nejsou nastaveny (spusťte scripts/bench.sh "
+                        "--history)\n");
+        return 2;
+    }
+    const char *const setNames[] = {"one-year set", "five-year set"};
+    Db one(QStringLiteral("bench1")), five(QStringLiteral("bench5"));
+    one.open(settings(ports[0]));
+    five.open(settings(ports[1]));
+    Db *dbs[] = {&one, &five};
+    for (int s = 0; s < 2; ++s) {
+        const auto row =
+            dbs[s]
+                ->select(QStringLiteral(
+                    "select (select count(*) from prirad where STREDISKO = '777'), (select count(*) from "
+                    "uctenkynakl where STREDISKO = '777'), (select count(*) from dlrad where STREDISKO = "
+                    "'777'), (select min(DATUM) from prijem where STREDISKO = '777')"))
+                .rows[0];
+        printf(
+            "%s: centre 777 holds %lld receipt lines, %lld till lines, %lld delivery-note lines since %s\n",
+            setNames[s], row[0].toLongLong(), row[1].toLongLong(), row[2].toLongLong(),
+            qPrintable(formatDate(row[3].toDate())));
+    }
+    const QDate today = QDate::currentDate();
+    const QDate monthFrom = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QDate monthTo = monthFrom.addMonths(1).addDays(-1);
+    const QDate yearFrom = monthFrom.addMonths(-11);
+    printf("one month %s – %s, one year %s – %s; %d runs\n", qPrintable(formatDate(monthFrom)),
+           qPrintable(formatDate(monthTo)), qPrintable(formatDate(yearFrom)), qPrintable(formatDate(monthTo)),
+           runs);
+    fflush(stdout);
+    struct Case {
+        const char *name;
+        StockReport::Type type;
+    };
+    const Case cases[] = {Case{"Obrat skladu", StockReport::Type::Turnover},
+                          Case{"Inventura", StockReport::Type::Inventory},
+                          Case{"Seznam karet", StockReport::Type::Cards}};
+    // [set][report]: the month's chains and the year's end to end, seconds
+    std::vector<double> month[2][3], year[2][3];
+    int monthRows[2][3] = {};
+    for (int run = 0; run < runs; ++run) {
+        for (int s = 0; s < 2; ++s) {
+            StockReport stock(*dbs[s], kWorkstation);
+            for (int c = 0; c < 3; ++c) {
+                StockReport::Params p;
+                p.centre = QStringLiteral("777");
+                p.type = cases[c].type;
+                p.from = monthFrom;
+                p.to = monthTo;
+                QElapsedTimer clock;
+                clock.start();
+                monthRows[s][c] = stock.run(p).rowCount();
+                month[s][c].push_back(msSince(clock) / 1000);
+                p.from = yearFrom;
+                const QMap<QString, QVariant> dates{{QStringLiteral("oddata"), formatDate(p.from)},
+                                                    {QStringLiteral("dodata"), formatDate(p.to)}};
+                const Timing t = endToEnd([&] { return stock.run(p); }, StockReport::templateName(p), dates);
+                year[s][c].push_back((t.chain + t.output) / 1000);
+                printf(
+                    "run %d, %s, %s: month's chain %.2f s (%d rows); year end to end %.1f s (chain %.1f s, "
+                    "%d rows)\n",
+                    run + 1, setNames[s], cases[c].name, month[s][c].back(), monthRows[s][c],
+                    year[s][c].back(), t.chain / 1000, t.rows);
+                fflush(stdout);
+            }
+            stock.drop();
+        }
+    }
+    auto worst = [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); };
+    auto steady = [&](const std::vector<double> &v) { return worst(v) <= 1.5 * bench::median(v); };
+    bool allSteady = true;
+    for (int c = 0; c < 3; ++c) {
+        for (int s = 0; s < 2; ++s) {
+            allSteady = allSteady && steady(month[s][c]) && steady(year[s][c]);
+            printf("(%s) %s: month's chain median %.2f s, worst %.2f s (first run %.2f s)%s; year end to end "
+                   "median %.1f s, worst %.1f s (first run %.1f s)%s (goal <= 12 s)\n",
+                   cases[c].name, setNames[s], bench::median(month[s][c]), worst(month[s][c]),
+                   month[s][c].front(), steady(month[s][c]) ? "" : " NOT within 1.5 x median",
+                   bench::median(year[s][c]), worst(year[s][c]), year[s][c].front(),
+                   steady(year[s][c]) ? "" : " NOT within 1.5 x median");
+        }
+        std::vector<double> ratios;
+        for (int run = 0; run < runs; ++run)
+            ratios.push_back(month[1][c][size_t(run)] / month[0][c][size_t(run)]);
+        printf("(%s) month's chain five-year / one-year: median of the runs' ratios %.2f (%.2f to %.2f; goal "
+               "<= 1.2, five-year <= 2 s)\n",
+               cases[c].name, bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+               worst(ratios));
+        fflush(stdout);
+    }
+    printf("every run within 1.5 x its median: %s\n", allSteady ? "yes" : "no");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -61,6 +162,12 @@ int main(int argc, char **argv) {
     const bool stockOnly = app.arguments().contains(QStringLiteral("--stock-only"));
     // --check-only: "Kontrola" alone
     const bool checkOnly = app.arguments().contains(QStringLiteral("--check-only"));
+    const qsizetype historyAt = app.arguments().indexOf(QStringLiteral("--history"));
+    if (historyAt > 0) {
+        // --history [N]: N runs (3 unless given)
+        const int runs = historyAt + 1 < app.arguments().size() ? app.arguments()[historyAt + 1].toInt() : 0;
+        return history(runs > 0 ? runs : 3);
+    }
     const int port = bench::serverPort();
     if (!port) return 2;
     Db db(QStringLiteral("bench"));

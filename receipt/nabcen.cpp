@@ -115,12 +115,17 @@ void TFnabcen::showEvent(QShowEvent *event) {
         move(screen->availableGeometry().left(), screen->availableGeometry().top() + 100);
     m_keys.setActive(true);
     suiCheckBox1Click();
-    if (!m_list.isOpen()) {
+    if (Tag == -1 && m_items) {
+        // the stock recomputed before the list is read, so that it is read once; a refused
+        // recompute leaves the list usable with the figures it has
+        const CursorScope hourglass;
+        guarded(this, &m_ctx.db(), [this] { m_items->recomputeStock(); });
+        guarded(this, &m_ctx.db(), [this] { openList(); });
+    } else if (!m_list.isOpen()) {
         const CursorScope hourglass;
         guard([this] { openList(); });
     }
     m_grid->setFocus();
-    if (Tag == -1) m_stock->click();
 }
 
 void TFnabcen::done(int r) {

@@ -6,6 +6,7 @@
 #                                    (a loaded server may take a while), fails after 120 s
 #   scripts/db.sh status DIR         exit 0 when the server of DIR runs
 #   scripts/db.sh client DIR [args]  mariadb client connected to the server of DIR
+# PRIJEM_DB_OPTIONS: further server options for start (a bulk load's larger buffer pool)
 set -euo pipefail
 
 cmd=${1:-}; dir=${2:-}
@@ -81,7 +82,7 @@ start)
                 --skip-log-bin --skip-name-resolve --innodb-buffer-pool-size=256M \
                 --innodb-log-file-size=64M --character-set-server=cp1250 \
                 --collation-server=cp1250_general_ci --max-allowed-packet=64M \
-                --log-error="$dir/error.log" >/dev/null 2>&1 &
+                --log-error="$dir/error.log" ${PRIJEM_DB_OPTIONS:-} >/dev/null 2>&1 &
             for _ in $(seq 1 300); do
                 if grep -q "ready for connections" "$dir/error.log" 2>/dev/null; then
                     echo "$port" >"$dir/port"; echo "$port"; exit 0

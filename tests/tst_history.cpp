@@ -267,6 +267,57 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messageTexts()));
     }
 
+    // With prepocitatStav=A the picker recomputes the stock before its list is read, and reads
+    // the list once; a refused recompute leaves the list with the figures it has.
+    void pickerRecomputesBeforeShowing_data() {
+        QTest::addColumn<bool>("recompute");
+        QTest::addColumn<bool>("procedureMissing");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("without the recompute") << false << false << 99.0 << 0;
+        QTest::newRow("recomputed first") << true << false << 10.0 << 1; // 13 received, 3 delivered
+        QTest::newRow("recompute refused") << true << true << 99.0 << 1;
+    }
+    void pickerRecomputesBeforeShowing() {
+        QFETCH(bool, recompute);
+        QFETCH(bool, procedureMissing);
+        QFETCH(double, stock);
+        QFETCH(int, calls);
+        TForm1 w(testdb::makeProgramFolder(dir, testdb::serverIni()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TFnabcen picker(&w, w.context());
+        picker.setList(QStringLiteral("777"));
+        const QString body =
+            db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
+        if (procedureMissing) db.exec(QStringLiteral("drop procedure seznam_stav"));
+        auto restore = qScopeGuard([&] {
+            if (procedureMissing) db.exec(body);
+        });
+        std::unique_ptr<testgui::ExpectedError> missing;
+        if (procedureMissing) missing = expectError(QStringLiteral("seznam_stav"));
+        const QString log = dir.filePath(QStringLiteral("picker.log"));
+        QFile::remove(log);
+        StatementLog::setFile(log);
+        auto logOff = qScopeGuard([] { StatementLog::setFile(QString()); });
+        const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
+            const int row = picker.list().locate(col::JKPOV, QStringLiteral("MLEKO1"));
+            QVERIFY(row >= 0);
+            QCOMPARE(picker.list().value(row, QStringLiteral("STAV")).toDouble(), stock);
+            QTest::keyClick(child<QTableView>(&picker, QStringLiteral("DBGrid1")), Qt::Key_Escape);
+        });
+        QVERIFY(!picker.pick(recompute));
+        StatementLog::setFile(QString());
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString statements = QString::fromUtf8(f.readAll());
+        QCOMPARE(statements.count(QStringLiteral("\nselect * from seznam\n where STREDISKO=")), 1);
+        QCOMPARE(statements.count(QStringLiteral("\ncall seznam_stav()")), calls);
+        if (calls) // before the list is read
+            QVERIFY(statements.indexOf(QStringLiteral("\ncall seznam_stav()")) <
+                    statements.indexOf(QStringLiteral("\nselect * from seznam\n where STREDISKO=")));
+    }
+
     void missingStockProcedure() {
         TForm1 w(testdb::makeProgramFolder(dir, testdb::serverIni()));
         w.show();

@@ -1,11 +1,12 @@
 // The e-invoice reader: complete invoices from .isdoc and .isdocx files, the refusals with their
 // Czech reasons (broken XML, wrong documents, schema errors, DTDs and entities, bad archives), a
-// 10,000-line invoice and one in a foreign currency. The invoices are written by isdocbuilder.h.
-#include "isdocbuilder.h"
+// 10,000-line invoice and one in a foreign currency. The invoices are written by db/isdocbuilder.h.
+#include "db/isdocbuilder.h"
 #include "receipt/isdoc.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <zip.h>
 
 using namespace isdoctest;
 

@@ -4,7 +4,7 @@
 #include "app/prij0.h"
 #include "catalogue/seznam.h"
 #include "common/vocabulary.h"
-#include "isdocbuilder.h"
+#include "db/isdocbuilder.h"
 #include "receipt/nabcen.h"
 #include "receipt/nesparovane.h"
 #include "receipt/prij1.h"

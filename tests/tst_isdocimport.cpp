@@ -4,7 +4,7 @@
 #include "common/helpers.h"
 #include "common/sqltext.h"
 #include "common/vocabulary.h"
-#include "isdocbuilder.h"
+#include "db/isdocbuilder.h"
 #include "receipt/isdocimport.h"
 #include "testdb.h"
 

@@ -1,34 +1,12 @@
-#pragma once
-// Test e-invoices in the ISDOC 6.0.2 format, written from the schema: a valid document for the
-// given lines (a test breaks it by replacing text where it needs a broken one), and ZIP archives
-// made in memory for the .isdocx cases.
-#include <QByteArray>
-#include <QDate>
-#include <QList>
-#include <QMap>
-#include <QPair>
-#include <QString>
+#include "db/isdocbuilder.h"
+
 #include <QUuid>
-#include <QVector>
 
 #include <cmath>
-#include <optional>
 #include <zip.h>
 
 namespace isdoctest {
-struct Line {
-    QString ean;        // CatalogueItemIdentification/ID; empty: left out
-    QString sellerCode; // SellersItemIdentification/ID; empty: left out
-    QString description = QStringLiteral("Zboží");
-    double quantity = 1;
-    bool hasQuantity = true;             // false: no InvoicedQuantity element
-    QString unit = QStringLiteral("ks"); // unitCode attribute; empty: no attribute
-    double unitPrice = 10;               // local currency, without VAT
-    double vat = 21;
-};
-
-// A line of this EAN, quantity, price and supplier's code.
-inline Line line(const QString &ean, double quantity = 1, double price = 10, const QString &code = {}) {
+Line line(const QString &ean, double quantity, double price, const QString &code) {
     Line l;
     l.ean = ean;
     l.quantity = quantity;
@@ -37,38 +15,16 @@ inline Line line(const QString &ean, double quantity = 1, double price = 10, con
     return l;
 }
 
-struct Invoice {
-    int documentType = 1;
-    QString id = QStringLiteral("FV2026001");
-    QString supplierIco = QStringLiteral("12345678");
-    QString supplierDic = QStringLiteral("CZ12345678");
-    QString supplierName = QStringLiteral("Dodavatel s.r.o.");
-    QString street = QStringLiteral("Dlouhá"), building = QStringLiteral("12"), city = QStringLiteral("Brno"),
-            postal = QStringLiteral("60200");
-    QString customerIco = QStringLiteral("87654321"); // empty: AnonymousCustomerParty
-    QString localCurrency = QStringLiteral("CZK");
-    QString foreignCurrency; // non-empty: a foreign-currency invoice; the *Curr amounts are then the local
-                             // ones divided by `rate`
-    double rate = 1;
-    bool vatApplicable = true;
-    QVector<Line> lines{Line{}};
-    std::optional<double> taxExclusive; // LegalMonetaryTotal/TaxExclusiveAmount; default: sum of the lines'
-                                        // round(q*price,2)
-    QDate issueDate{2026, 1, 15};
-    QString uuid; // empty: derived from the id
-    QString country = QStringLiteral("CZ");
-};
-
-inline double round2(double v) {
+double round2(double v) {
     return std::round(v * 100) / 100 + 0.0; // + 0.0: no "-0.00"
 }
 
-inline QByteArray amount(double v) {
+QByteArray amount(double v) {
     return QByteArray::number(round2(v), 'f', 2);
 }
 
 // up to four decimals, without trailing zeros
-inline QByteArray decimal(double v) {
+QByteArray decimal(double v) {
     QByteArray s = QByteArray::number(std::round(v * 10000) / 10000 + 0.0, 'f', 4);
     while (s.endsWith('0'))
         s.chop(1);
@@ -76,15 +32,16 @@ inline QByteArray decimal(double v) {
     return s;
 }
 
-inline QByteArray escaped(const QString &s) {
+QByteArray escaped(const QString &s) {
     return s.toHtmlEscaped().toUtf8();
 }
 
-inline QString uuidFor(const QString &id) {
+QString uuidFor(const QString &id) {
     static const QUuid ns(QStringLiteral("{6f1c1d0e-52a4-4c8e-9a53-2f3d6b1b7a10}"));
     return QUuid::createUuidV5(ns, id).toString(QUuid::WithoutBraces);
 }
 
+namespace {
 // Indented elements, one a line, so that the tests can tell a line number.
 class XmlWriter {
 public:
@@ -132,9 +89,9 @@ private:
     void indent() { out.append(2 * depth, ' '); }
 };
 
-inline void writeParty(XmlWriter &w, const QString &ico, const QString &dic, const QString &name,
-                       const QString &street, const QString &building, const QString &city,
-                       const QString &postal, const QString &country) {
+void writeParty(XmlWriter &w, const QString &ico, const QString &dic, const QString &name,
+                const QString &street, const QString &building, const QString &city, const QString &postal,
+                const QString &country) {
     w.open("Party");
     w.open("PartyIdentification");
     w.element("ID", ico);
@@ -161,8 +118,10 @@ inline void writeParty(XmlWriter &w, const QString &ico, const QString &dic, con
     w.close("Party");
 }
 
+} // namespace
+
 // A document valid against the schema: every required element, a TaxSubTotal per VAT rate.
-inline QByteArray xml(const Invoice &invoice) {
+QByteArray xml(const Invoice &invoice) {
     XmlWriter w;
     w.out.reserve(1024 + 1100 * invoice.lines.size());
     w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -280,7 +239,7 @@ inline QByteArray xml(const Invoice &invoice) {
 }
 
 // The line (from 1) of `document` where `text` occurs the `occurrence`-th time, 0 when it does not.
-inline int lineOf(const QByteArray &document, const QByteArray &text, int occurrence = 1) {
+int lineOf(const QByteArray &document, const QByteArray &text, int occurrence) {
     qsizetype at = -1;
     for (int i = 0; i < occurrence; ++i)
         if ((at = document.indexOf(text, at + 1)) < 0) return 0;
@@ -289,7 +248,7 @@ inline int lineOf(const QByteArray &document, const QByteArray &text, int occurr
 
 // An archive in memory, made with libzip; a name with '/' puts the entry in a folder. (<zip.h> has a
 // struct zip in the global namespace: call this one as isdoctest::zip.)
-inline QByteArray zip(const QList<QPair<QString, QByteArray>> &entries) {
+QByteArray zip(const QList<QPair<QString, QByteArray>> &entries) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
