@@ -25,7 +25,10 @@ public:
     bool connectFailed() const { return m_code == 2002 || m_code == 2003 || m_code == 2005; }
     // The transaction was refused for a conflict with another one and rolled back: a deadlock,
     // or a cluster node's certification failure at COMMIT. The same work may simply be repeated.
-    bool conflict() const { return m_code == 1213; }
+    // A cluster node that aborts a transaction for another node's write while one of its tables
+    // is being opened with its triggers reports 1710 ("Unknown trigger has an error in its body:
+    // 'Query was empty'") instead of the deadlock: the same abort, taken as one.
+    bool conflict() const { return m_code == 1213 || m_code == 1710; }
     // A unique key already held the value (on a cluster: a number another node handed out too).
     bool duplicateKey() const { return m_code == 1062; }
 

@@ -258,6 +258,24 @@ private slots:
     // when it lasts beyond the time limit. A script that is not one transaction is never run
     // twice. The rule's clock moves with its pauses only: no waiting, the same count every run
     // (52 attempts fit in 15 s of pauses 5, 10, ... 320 ms).
+    // The errors a save tries again: the conflicts, also a cluster's abort that strikes while a
+    // table's triggers are opened; never a duplicate, a lost connection or a lock wait given up.
+    void errorsTakenAsConflicts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("deadlock, certification") << 1213 << true;
+        QTest::newRow("abort while the triggers open") << 1710 << true;
+        QTest::newRow("duplicate key") << 1062 << false;
+        QTest::newRow("lock wait given up") << 1205 << false;
+        QTest::newRow("connection lost") << 2013 << false;
+        QTest::newRow("no code") << 0 << false;
+    }
+    void errorsTakenAsConflicts() {
+        QFETCH(int, code);
+        QFETCH(bool, conflict);
+        QCOMPARE(DbError(QStringLiteral("x"), code).conflict(), conflict);
+    }
+
     void scriptConflicts_data() {
         QTest::addColumn<bool>("transaction");
         QTest::addColumn<int>("refusals");
