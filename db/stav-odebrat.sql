@@ -1,6 +1,7 @@
--- Removes what db/stav.sql installed except the procedure seznam_stav(), which then finds no
--- triggers and recomputes every catalogue row from all lines at each call, as it did before
--- (the stock report then sums its opening balances from the lines, without month totals).
+-- Removes what db/stav.sql installed except the procedure seznam_stav() (with seznam_stav_mesice()
+-- and the two it calls), which then finds no triggers and recomputes every catalogue row from
+-- all lines at each call, as it did before (the stock report then sums its opening balances
+-- from the lines, without month totals).
 -- May be run again. Install again with db/stav.sql.
 --     mariadb --default-character-set=utf8mb4 prodej < db/stav-odebrat.sql
 DROP TRIGGER IF EXISTS stav_prirad_ins;
@@ -27,4 +28,5 @@ DROP PROCEDURE IF EXISTS stav_mesice_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav_slij;
 DROP PROCEDURE IF EXISTS seznam_stav_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav_znovu;
-DROP TABLE IF EXISTS stav_zmeny, stav_polozky, stav_mesice, stav_celkem, stav_stav;
+DROP TABLE IF EXISTS stav_zmeny, stav_polozky, stav_mesice, stav_celkem, stav_stav,
+                     stav_mesice_cekajici;

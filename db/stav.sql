@@ -21,17 +21,23 @@
 --   stav_celkem   the sums of every month of stav_mesice per source, the document's centre and
 --                 the item, with the order key of the item's first line ever: a report of a
 --                 recent range takes its opening balance as these less what came after.
+--   stav_mesice_cekajici  the month totals the folded log touched, waiting to be computed
+--                 again by the next seznam_stav_mesice() (the picker's seznam_stav() leaves the
+--                 months to the reports).
 --   stav_stav     one row: whether the totals are built (0: the next call builds them), and
---                 whether the month totals are.
+--                 whether the month totals are (0: the next seznam_stav_mesice() builds them).
 --   the triggers  stav_<table>_ins/_upd/_del on prirad, dlrad, uctenkynakl, prijem and dl (a
 --                 receipt or delivery note given another date or centre moves its lines to
 --                 another month), and stav_seznam_ins/_upd on seznam (a new catalogue row gets
 --                 its figures at the next call).
 --   seznam_stav() the procedure: folds the log into the totals and updates only the catalogue
---                 rows the changes touched, and recomputes the month totals the changes touched
---                 from that month's lines of the item; the first call (or one after the totals
---                 were invalidated) computes everything from the lines. Without the triggers it
---                 recomputes everything, as before, and keeps no totals.
+--                 rows the changes touched, and notes the month totals the changes touched; the
+--                 first call (or one after the totals were invalidated) computes everything from
+--                 the lines. Without the triggers it recomputes everything, as before, and keeps
+--                 no totals.
+--   seznam_stav_mesice()  what the stock reports call: seznam_stav(), then the noted month
+--                 totals computed again from that month's lines of the item (the first call
+--                 builds them all from the lines).
 --
 -- The figures are exact sums: every line's quantity is taken to 6 decimals and its value
 -- ROUND(ZUSTATEK * NC, 2) to 2, and these are added as decimals, so the totals do not depend on
@@ -107,6 +113,15 @@ CREATE TABLE IF NOT EXISTS stav_stav (
   PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 ALTER TABLE stav_stav ADD COLUMN IF NOT EXISTS mesice TINYINT NOT NULL DEFAULT 0;
+
+CREATE TABLE IF NOT EXISTS stav_mesice_cekajici (
+  ZDROJ      CHAR(1) NOT NULL,
+  STREDISKO  VARCHAR(10) NOT NULL,
+  MESIC      DATE NOT NULL,
+  JKPOV      VARCHAR(20) NOT NULL,
+  RSTREDISKO VARCHAR(10) NOT NULL,
+  PRIMARY KEY (ZDROJ, STREDISKO, MESIC, JKPOV, RSTREDISKO)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 -- (re)installing: whatever happened without the triggers, the next call starts from the lines
 INSERT INTO stav_stav (id, sestaveno, mesice) VALUES (1, 0, 0)
   ON DUPLICATE KEY UPDATE sestaveno = 0, mesice = 0;
@@ -133,6 +148,8 @@ DROP PROCEDURE IF EXISTS stav_mesice_prepocti;
 DROP PROCEDURE IF EXISTS stav_mesice_slij;
 DROP PROCEDURE IF EXISTS stav_mesice_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav;
+DROP PROCEDURE IF EXISTS seznam_stav_mesice;
+DROP PROCEDURE IF EXISTS seznam_stav_proved;
 DROP PROCEDURE IF EXISTS seznam_stav_spocti;
 DROP PROCEDURE IF EXISTS seznam_stav_znovu;
 DROP PROCEDURE IF EXISTS seznam_stav_slij;
@@ -201,13 +218,17 @@ BEGIN
     SET z = COALESCE(CAST(NEW.ZUSTATEK AS DECIMAL(24,6)), 0) - COALESCE(CAST(OLD.ZUSTATEK AS DECIMAL(24,6)), 0);
     SET h = COALESCE(CAST(ROUND(NEW.ZUSTATEK * NEW.NC, 2) AS DECIMAL(22,2)), 0)
           - COALESCE(CAST(ROUND(OLD.ZUSTATEK * OLD.NC, 2) AS DECIMAL(22,2)), 0);
-    -- the month totals also count the quantity to 4 decimals and the value
-    IF p <> 0 OR z <> 0 OR h <> 0
-       OR NOT (CAST(NEW.MNOZ AS DECIMAL(12,4)) <=> CAST(OLD.MNOZ AS DECIMAL(12,4)))
+    -- the month totals count the quantity to 4 decimals and the value; the quantity left on
+    -- the card (lowered as goods are issued, the commonest change) touches no month, so it is
+    -- logged without one and without reading the receipt's header
+    IF NOT (CAST(NEW.MNOZ AS DECIMAL(12,4)) <=> CAST(OLD.MNOZ AS DECIMAL(12,4)))
        OR NOT (CAST(NEW.CENAR AS DECIMAL(12,2)) <=> CAST(OLD.CENAR AS DECIMAL(12,2))) THEN
       SELECT MAX(STREDISKO), MAX(DATUM) INTO hs, hd FROM prijem WHERE CISLODOKLA = NEW.CISLODOKLA;
       INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA, HSTREDISKO, MESIC)
       VALUES ('P', NEW.STREDISKO, NEW.JKPOV, p, z, h, hs, DATE_FORMAT(hd, '%Y-%m-01'));
+    ELSEIF p <> 0 OR z <> 0 OR h <> 0 THEN
+      INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA)
+      VALUES ('P', NEW.STREDISKO, NEW.JKPOV, p, z, h);
     END IF;
   END IF;
 END //
@@ -561,19 +582,18 @@ BEGIN
   DROP TEMPORARY TABLE stav_celkem_dotcene;
 END //
 
--- The month totals the log rows in stav_nove touched, computed again (called by
--- seznam_stav_slij() before it deletes them).
+-- The month totals the folded log touched (stav_mesice_cekajici) computed again; the caller
+-- holds the lock of stav_stav, so no fold notes a key between its reading and its deletion.
 CREATE PROCEDURE stav_mesice_slij()
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS stav_mesice_dotcene;
   CREATE TEMPORARY TABLE stav_mesice_dotcene (PRIMARY KEY (ZDROJ, STREDISKO, MESIC, JKPOV, RSTREDISKO))
     ENGINE=MEMORY
-    SELECT ZDROJ, HSTREDISKO AS STREDISKO, MESIC, JKPOV, STREDISKO AS RSTREDISKO
-      FROM stav_nove
-     WHERE ZDROJ IN ('P', 'D', 'U') AND HSTREDISKO IS NOT NULL AND MESIC IS NOT NULL
-       AND STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
-     GROUP BY ZDROJ, HSTREDISKO, MESIC, JKPOV, STREDISKO;
+    SELECT ZDROJ, STREDISKO, MESIC, JKPOV, RSTREDISKO FROM stav_mesice_cekajici;
   CALL stav_mesice_prepocti();
+  DELETE c FROM stav_mesice_dotcene d STRAIGHT_JOIN stav_mesice_cekajici c
+      ON c.ZDROJ = d.ZDROJ AND c.STREDISKO = d.STREDISKO AND c.MESIC = d.MESIC
+     AND c.JKPOV = d.JKPOV AND c.RSTREDISKO = d.RSTREDISKO;
   DROP TEMPORARY TABLE stav_mesice_dotcene;
 END //
 
@@ -613,6 +633,7 @@ BEGIN
     SELECT ZDROJ, STREDISKO, JKPOV, SUM(MNOZ), SUM(CENAR), SUM(VOCASEK), MIN(PORADI)
       FROM stav_mesice FORCE INDEX (PRIMARY)
      GROUP BY ZDROJ, STREDISKO, JKPOV;
+  DELETE FROM stav_mesice_cekajici;
   UPDATE stav_stav SET mesice = 1 WHERE id = 1;
 END //
 
@@ -624,8 +645,9 @@ BEGIN
 END //
 
 -- Folds the log into the totals and updates the catalogue rows of the items it touched; with
--- `mesice` set, also the month totals the log touched. The caller holds the lock of stav_stav
--- in a read-committed transaction and commits.
+-- `mesice` set (the month totals are built), notes the month totals the log touched for the
+-- next seznam_stav_mesice(). The caller holds the lock of stav_stav in a read-committed
+-- transaction and commits.
 CREATE PROCEDURE seznam_stav_slij(IN mesice TINYINT)
 proc: BEGIN
   DECLARE zmen INT DEFAULT 0;
@@ -654,7 +676,12 @@ proc: BEGIN
          s.nczust   = COALESCE(p.HODNOTA, 0),
          s.STAV     = COALESCE(p.PRIJATO - p.DODANO - p.PRODANO, 0);
   IF mesice THEN
-    CALL stav_mesice_slij();
+    INSERT IGNORE INTO stav_mesice_cekajici (ZDROJ, STREDISKO, MESIC, JKPOV, RSTREDISKO)
+      SELECT ZDROJ, HSTREDISKO, MESIC, JKPOV, STREDISKO
+        FROM stav_nove
+       WHERE ZDROJ IN ('P', 'D', 'U') AND HSTREDISKO IS NOT NULL AND MESIC IS NOT NULL
+         AND STREDISKO IS NOT NULL AND JKPOV IS NOT NULL
+       GROUP BY ZDROJ, HSTREDISKO, MESIC, JKPOV, STREDISKO;
   END IF;
   -- exactly the rows read: what was appended meanwhile waits for the next call
   DELETE z FROM stav_nove n STRAIGHT_JOIN stav_zmeny z ON z.id = n.id;
@@ -680,12 +707,9 @@ BEGIN
   DROP TEMPORARY TABLE stav_videne, stav_plne;
 END //
 
--- Brings the stock columns of every catalogue row up to date:
---   ZUSTATEK = quantity left on the item's stock cards,
---   nczust   = purchase value of it (each card rounded to 2 decimals),
---   STAV     = received - delivered - sold;
--- and the month totals of the stock report (stav_mesice) up to date.
-CREATE PROCEDURE seznam_stav()
+-- The work of seznam_stav() and seznam_stav_mesice(): with `mesice` set, the month totals of
+-- the stock report as well.
+CREATE PROCEDURE seznam_stav_proved(IN s_mesici TINYINT)
 BEGIN
   DECLARE spoustece INT DEFAULT 0;
   DECLARE sestaveno INT DEFAULT NULL;
@@ -734,13 +758,31 @@ BEGIN
       CALL seznam_stav_sestav();
       SET mesice = 0;
     END IF;
-    -- the month totals of the stock report, once after installing or a bulk load
-    IF mesice = 0 THEN
+    -- the month totals of the stock report: built once after installing or a bulk load, then
+    -- those the log touched
+    IF s_mesici AND mesice = 0 THEN
       CALL stav_mesice_sestav();
+    ELSEIF s_mesici THEN
+      CALL stav_mesice_slij();
     END IF;
   END IF;
   COMMIT;
   SET SESSION max_heap_table_size = heap, tmp_table_size = tmp;
+END //
+
+-- Brings the stock columns of every catalogue row up to date:
+--   ZUSTATEK = quantity left on the item's stock cards,
+--   nczust   = purchase value of it (each card rounded to 2 decimals),
+--   STAV     = received - delivered - sold.
+CREATE PROCEDURE seznam_stav()
+BEGIN
+  CALL seznam_stav_proved(0);
+END //
+
+-- seznam_stav() and the month totals of the stock report (stav_mesice, stav_celkem) up to date.
+CREATE PROCEDURE seznam_stav_mesice()
+BEGIN
+  CALL seznam_stav_proved(1);
 END //
 
 DELIMITER ;

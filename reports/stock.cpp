@@ -178,7 +178,7 @@ const char kZdroj[] = {'P', 'U', 'D'};
 // The order number of sums that are taken away: above every line's, so never the first.
 const char *const kNoLine = "1000000000000000000000000000000000000000";
 
-// Every trigger of db/stav.sql: with all of them in place seznam_stav() keeps the month totals.
+// Every trigger of db/stav.sql: with all of them in place the month totals are kept.
 const char *const kLogTriggers[] = {"stav_prirad_ins",      "stav_prirad_upd",      "stav_prirad_del",
                                     "stav_dlrad_ins",       "stav_dlrad_upd",       "stav_dlrad_del",
                                     "stav_uctenkynakl_ins", "stav_uctenkynakl_upd", "stav_uctenkynakl_del",
@@ -331,7 +331,7 @@ QList<Step> scratchTables(const Movements &m, const SqlText &memory, const SqlTe
 // a conflict on a cluster undoes it whole, so it runs again.
 QList<Step> foldMonthTotals(const Movements &m) {
     if (!m.months) return {};
-    Step s{SqlText{QStringLiteral("call seznam_stav()")}, 32};
+    Step s{SqlText{QStringLiteral("call seznam_stav_mesice()")}, 32};
     s.retried = true;
     return {s};
 }
@@ -509,7 +509,8 @@ bool StockReport::recentMonth(const QDate &from) const {
     return months(from, QDate::currentDate()) < months(first, from);
 }
 
-// Whether seznam_stav() keeps the month totals: every trigger of db/stav.sql is in place.
+// Whether the month totals are kept: every trigger of db/stav.sql is in place, with the
+// procedure that brings the months up to date.
 bool StockReport::monthTotalsKept() const {
     QStringList names;
     for (const char *name : kLogTriggers)
@@ -518,7 +519,11 @@ bool StockReport::monthTotalsKept() const {
                    QStringLiteral("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = "
                                   "database() and TRIGGER_NAME in (") +
                    names.join(QLatin1Char(',')) + QLatin1Char(')'))
-               .toInt() == int(std::size(kLogTriggers));
+                   .toInt() == int(std::size(kLogTriggers)) &&
+           m_db.scalar(
+                   QStringLiteral("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = "
+                                  "database() and ROUTINE_NAME = 'seznam_stav_mesice'"))
+                   .toInt() == 1;
 }
 
 // The movement of the range per centre and item: each source's lines summed per item (the

@@ -434,6 +434,15 @@ private slots:
                 db.exec(QStringLiteral("call seznam_stav_znovu()"));
             }
             syncReads(db);
+            if (m_batch % 4 == 1) {
+                // the item picker folds the log between writes; the months it touched wait for
+                // the next report
+                db.exec(QStringLiteral("call seznam_stav()"));
+                checkAgainstRecompute("folded between writes");
+                for (int i = rnd.bounded(5, 20); i > 0; --i)
+                    randomWrite(rnd.bounded(2) ? db : till);
+                syncReads(db);
+            }
             // every other batch the reports fold the log themselves
             if (m_batch % 2) checkReports("before the call");
             db.exec(QStringLiteral("call seznam_stav()"));
