@@ -5,7 +5,8 @@
 // after the other (without, with, with, without, ...), so that what else the machine does falls
 // on both alike; the same with several tills writing at once. Then the item picker "Zboží"
 // with prepocitatStav=A after a branch's day of changes, shown and painted, against the picker
-// without the recompute. Everything written is taken back. Run through scripts/bench.sh.
+// without the recompute (with --picker, that alone). Everything written is taken back. Run through
+// scripts/bench.sh.
 #include "benchsupport.h"
 #include "common/context.h"
 #include "common/sqltext.h"
@@ -368,7 +369,10 @@ int main(int argc, char **argv) {
                 fprintf(stderr, "innodb_flush_log_at_trx_commit not put back: %s\n", qPrintable(e.text()));
             }
         });
+        // --picker: the item picker alone
+        const bool pickerOnly = app.arguments().contains(QStringLiteral("--picker"));
         for (const int flush : {1, 2}) {
+            if (pickerOnly) break;
             db.exec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(flush));
             printf("-- innodb_flush_log_at_trx_commit = %d: %s\n", flush,
                    flush == 1 ? "every commit waits for the disk (the server's default)"

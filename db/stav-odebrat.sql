@@ -23,6 +23,7 @@ DROP TRIGGER IF EXISTS stav_dl_upd;
 DROP TRIGGER IF EXISTS stav_dl_del;
 DROP PROCEDURE IF EXISTS stav_doklad;
 DROP PROCEDURE IF EXISTS stav_mesice_prepocti;
+DROP PROCEDURE IF EXISTS stav_celkem_prvni;
 DROP PROCEDURE IF EXISTS stav_mesice_slij;
 DROP PROCEDURE IF EXISTS stav_mesice_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav_slij;

@@ -19,8 +19,10 @@
 --                 number, line id; till lines: time and id), by which the report finds the
 --                 line whose name, unit and price its loose grouping takes.
 --   stav_celkem   the sums of every month of stav_mesice per source, the document's centre and
---                 the item, with the order key of the item's first line ever: a report of a
---                 recent range takes its opening balance as these less what came after.
+--                 the item, with the order key of the item's first line ever and what the report
+--                 takes from that line (document, centre and item as written, date, name, unit,
+--                 price; PRVNI = 1 once they are filled in): a report of a recent range takes its opening balance as these
+--                 less what came after, without reading the old lines.
 --   stav_mesice_cekajici  the month totals the folded log touched, waiting to be computed
 --                 again by the next seznam_stav_mesice() (the picker's seznam_stav() leaves the
 --                 months to the reports).
@@ -103,8 +105,25 @@ CREATE TABLE IF NOT EXISTS stav_celkem (
   CENAR      DECIMAL(24,2) NOT NULL DEFAULT 0,
   VOCASEK    DECIMAL(24,2) NOT NULL DEFAULT 0,
   PORADI     DECIMAL(40,0) NOT NULL DEFAULT 0,
+  CISLODOKLA BIGINT NULL,
+  PSTREDISKO VARCHAR(10) NULL,
+  PJKPOV     VARCHAR(20) NULL,
+  DATUM      DATE NULL,
+  NAZEV      VARCHAR(40) NULL,
+  MJ         CHAR(3) NULL,
+  NC         DOUBLE NULL,
+  PRVNI      TINYINT NOT NULL DEFAULT 0,
   PRIMARY KEY (ZDROJ, STREDISKO, JKPOV)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+-- totals made by an earlier version of this script: the first line's columns
+ALTER TABLE stav_celkem ADD COLUMN IF NOT EXISTS CISLODOKLA BIGINT NULL,
+                        ADD COLUMN IF NOT EXISTS PSTREDISKO VARCHAR(10) NULL,
+                        ADD COLUMN IF NOT EXISTS PJKPOV VARCHAR(20) NULL,
+                        ADD COLUMN IF NOT EXISTS DATUM DATE NULL,
+                        ADD COLUMN IF NOT EXISTS NAZEV VARCHAR(40) NULL,
+                        ADD COLUMN IF NOT EXISTS MJ CHAR(3) NULL,
+                        ADD COLUMN IF NOT EXISTS NC DOUBLE NULL,
+                        ADD COLUMN IF NOT EXISTS PRVNI TINYINT NOT NULL DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS stav_stav (
   id        TINYINT NOT NULL,
@@ -145,6 +164,7 @@ DROP TRIGGER IF EXISTS stav_dl_upd;
 DROP TRIGGER IF EXISTS stav_dl_del;
 DROP PROCEDURE IF EXISTS stav_doklad;
 DROP PROCEDURE IF EXISTS stav_mesice_prepocti;
+DROP PROCEDURE IF EXISTS stav_celkem_prvni;
 DROP PROCEDURE IF EXISTS stav_mesice_slij;
 DROP PROCEDURE IF EXISTS stav_mesice_sestav;
 DROP PROCEDURE IF EXISTS seznam_stav;
@@ -218,11 +238,13 @@ BEGIN
     SET z = COALESCE(CAST(NEW.ZUSTATEK AS DECIMAL(24,6)), 0) - COALESCE(CAST(OLD.ZUSTATEK AS DECIMAL(24,6)), 0);
     SET h = COALESCE(CAST(ROUND(NEW.ZUSTATEK * NEW.NC, 2) AS DECIMAL(22,2)), 0)
           - COALESCE(CAST(ROUND(OLD.ZUSTATEK * OLD.NC, 2) AS DECIMAL(22,2)), 0);
-    -- the month totals count the quantity to 4 decimals and the value; the quantity left on
-    -- the card (lowered as goods are issued, the commonest change) touches no month, so it is
-    -- logged without one and without reading the receipt's header
+    -- the month totals count the quantity to 4 decimals and the value, and keep the name,
+    -- unit and price of the item's first line; the quantity left on the card (lowered as goods
+    -- are issued, the commonest change) touches no month, so it is logged without one and
+    -- without reading the receipt's header
     IF NOT (CAST(NEW.MNOZ AS DECIMAL(12,4)) <=> CAST(OLD.MNOZ AS DECIMAL(12,4)))
-       OR NOT (CAST(NEW.CENAR AS DECIMAL(12,2)) <=> CAST(OLD.CENAR AS DECIMAL(12,2))) THEN
+       OR NOT (CAST(NEW.CENAR AS DECIMAL(12,2)) <=> CAST(OLD.CENAR AS DECIMAL(12,2)))
+       OR NOT (NEW.NC <=> OLD.NC) OR NOT (NEW.NAZEV <=> OLD.NAZEV) OR NOT (NEW.MJ <=> OLD.MJ) THEN
       SELECT MAX(STREDISKO), MAX(DATUM) INTO hs, hd FROM prijem WHERE CISLODOKLA = NEW.CISLODOKLA;
       INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRIJATO, ZUSTATEK, HODNOTA, HSTREDISKO, MESIC)
       VALUES ('P', NEW.STREDISKO, NEW.JKPOV, p, z, h, hs, DATE_FORMAT(hd, '%Y-%m-01'));
@@ -280,7 +302,8 @@ BEGIN
   ELSEIF NOT (CAST(NEW.MNOZ AS DECIMAL(24,6)) <=> CAST(OLD.MNOZ AS DECIMAL(24,6)))
       OR NOT (CAST(NEW.MNOZ AS DECIMAL(12,4)) <=> CAST(OLD.MNOZ AS DECIMAL(12,4)))
       OR NOT (CAST(NEW.CENAR AS DECIMAL(12,2)) <=> CAST(OLD.CENAR AS DECIMAL(12,2)))
-      OR NOT (CAST(NEW.VOCASEK AS DECIMAL(12,2)) <=> CAST(OLD.VOCASEK AS DECIMAL(12,2))) THEN
+      OR NOT (CAST(NEW.VOCASEK AS DECIMAL(12,2)) <=> CAST(OLD.VOCASEK AS DECIMAL(12,2)))
+      OR NOT (NEW.NC <=> OLD.NC) OR NOT (NEW.NAZEV <=> OLD.NAZEV) OR NOT (NEW.MJ <=> OLD.MJ) THEN
     SELECT MAX(STREDISKO), MAX(DATUM) INTO hs, hd FROM dl WHERE CISLODOKLA = NEW.CISLODOKLA;
     INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, DODANO, HSTREDISKO, MESIC)
     VALUES ('D', NEW.STREDISKO, NEW.JKPOV,
@@ -326,7 +349,8 @@ BEGIN
   ELSEIF NOT (CAST(NEW.MNOZ AS DECIMAL(24,6)) <=> CAST(OLD.MNOZ AS DECIMAL(24,6)))
       OR NOT (CAST(NEW.MNOZ AS DECIMAL(12,4)) <=> CAST(OLD.MNOZ AS DECIMAL(12,4)))
       OR NOT (CAST(NEW.CENAR AS DECIMAL(12,2)) <=> CAST(OLD.CENAR AS DECIMAL(12,2)))
-      OR NOT (CAST(NEW.VOCASEK AS DECIMAL(12,2)) <=> CAST(OLD.VOCASEK AS DECIMAL(12,2))) THEN
+      OR NOT (CAST(NEW.VOCASEK AS DECIMAL(12,2)) <=> CAST(OLD.VOCASEK AS DECIMAL(12,2)))
+      OR NOT (NEW.NC <=> OLD.NC) OR NOT (NEW.NAZEV <=> OLD.NAZEV) OR NOT (NEW.MJ <=> OLD.MJ) THEN
     INSERT INTO stav_zmeny (ZDROJ, STREDISKO, JKPOV, PRODANO, HSTREDISKO, MESIC)
     VALUES ('U', NEW.STREDISKO, NEW.JKPOV,
             COALESCE(CAST(NEW.MNOZ AS DECIMAL(24,6)), 0) - COALESCE(CAST(OLD.MNOZ AS DECIMAL(24,6)), 0),
@@ -520,6 +544,34 @@ BEGIN
   DROP TEMPORARY TABLE stav_cteni;
 END //
 
+-- The columns of the first line of the items' totals listed in the temporary table
+-- stav_celkem_dotcene (ZDROJ, STREDISKO, JKPOV), read by the line's id (the order key's last
+-- eleven digits), and for receipts and delivery notes its header.
+-- A line gone meanwhile leaves PRVNI at 0: the report then reads the line itself.
+CREATE PROCEDURE stav_celkem_prvni()
+BEGIN
+  UPDATE stav_celkem_dotcene d
+    STRAIGHT_JOIN stav_celkem c ON c.ZDROJ = d.ZDROJ AND c.STREDISKO = d.STREDISKO AND c.JKPOV = d.JKPOV
+    STRAIGHT_JOIN prirad r FORCE INDEX (PRIMARY) ON r.id = c.PORADI MOD 100000000000
+    STRAIGHT_JOIN prijem p FORCE INDEX (PRIMARY) ON p.CISLODOKLA = r.CISLODOKLA
+     SET c.CISLODOKLA = p.CISLODOKLA, c.PSTREDISKO = p.STREDISKO, c.PJKPOV = r.JKPOV, c.DATUM = p.DATUM,
+         c.NAZEV = r.NAZEV, c.MJ = r.MJ, c.NC = r.NC, c.PRVNI = 1
+   WHERE d.ZDROJ = 'P';
+  UPDATE stav_celkem_dotcene d
+    STRAIGHT_JOIN stav_celkem c ON c.ZDROJ = d.ZDROJ AND c.STREDISKO = d.STREDISKO AND c.JKPOV = d.JKPOV
+    STRAIGHT_JOIN dlrad r FORCE INDEX (PRIMARY) ON r.id = c.PORADI MOD 100000000000
+    STRAIGHT_JOIN dl p FORCE INDEX (PRIMARY) ON p.CISLODOKLA = r.CISLODOKLA
+     SET c.CISLODOKLA = p.CISLODOKLA, c.PSTREDISKO = p.STREDISKO, c.PJKPOV = r.JKPOV, c.DATUM = p.DATUM,
+         c.NAZEV = r.NAZEV, c.MJ = r.MJ, c.NC = r.NC, c.PRVNI = 1
+   WHERE d.ZDROJ = 'D';
+  UPDATE stav_celkem_dotcene d
+    STRAIGHT_JOIN stav_celkem c ON c.ZDROJ = d.ZDROJ AND c.STREDISKO = d.STREDISKO AND c.JKPOV = d.JKPOV
+    STRAIGHT_JOIN uctenkynakl r FORCE INDEX (PRIMARY) ON r.id = c.PORADI MOD 100000000000
+     SET c.CISLODOKLA = r.CISLODOKLA, c.PSTREDISKO = r.STREDISKO, c.PJKPOV = r.JKPOV, c.DATUM = DATE(r.DATUM),
+         c.NAZEV = r.NAZEV, c.MJ = r.MJ, c.NC = r.NC, c.PRVNI = 1
+   WHERE d.ZDROJ = 'U';
+END //
+
 -- The month totals of the keys in the temporary table stav_mesice_dotcene (ZDROJ, STREDISKO,
 -- MESIC, JKPOV, RSTREDISKO) computed again from that month's lines of the item: each line's
 -- quantity to 4 decimals, its value and additional amount to 2, as the stock report takes them,
@@ -579,6 +631,7 @@ BEGIN
       STRAIGHT_JOIN stav_mesice m FORCE INDEX (PRIMARY)
         ON m.ZDROJ = d.ZDROJ AND m.STREDISKO = d.STREDISKO AND m.JKPOV = d.JKPOV
      GROUP BY d.ZDROJ, d.STREDISKO, d.JKPOV;
+  CALL stav_celkem_prvni();
   DROP TEMPORARY TABLE stav_celkem_dotcene;
 END //
 
@@ -633,6 +686,11 @@ BEGIN
     SELECT ZDROJ, STREDISKO, JKPOV, SUM(MNOZ), SUM(CENAR), SUM(VOCASEK), MIN(PORADI)
       FROM stav_mesice FORCE INDEX (PRIMARY)
      GROUP BY ZDROJ, STREDISKO, JKPOV;
+  DROP TEMPORARY TABLE IF EXISTS stav_celkem_dotcene;
+  CREATE TEMPORARY TABLE stav_celkem_dotcene (PRIMARY KEY (ZDROJ, STREDISKO, JKPOV)) ENGINE=MEMORY
+    SELECT ZDROJ, STREDISKO, JKPOV FROM stav_celkem;
+  CALL stav_celkem_prvni();
+  DROP TEMPORARY TABLE stav_celkem_dotcene;
   DELETE FROM stav_mesice_cekajici;
   UPDATE stav_stav SET mesice = 1 WHERE id = 1;
 END //

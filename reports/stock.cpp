@@ -203,16 +203,23 @@ struct Movements {
 
 // The holding table of one source: per centre and item of the opening (OBDOBI 0) or the range
 // (OBDOBI 1), the quantity, value and additional amount, each line taken to the scratch
-// columns' decimals, and the order number of the item's first line.
+// columns' decimals, and the order number of the item's first line; where the totals keep
+// what the report takes from that line (PRVNI 1), those columns too.
 QList<SqlText> holdingTable(const QString &name) {
     return {
         SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
-        SqlText{QStringLiteral("CREATE TABLE ") + name,
-                QStringLiteral(" (`OBDOBI` TINYINT NOT NULL, `STREDISKO` VARCHAR(10) NOT NULL, `JKPOV` "
-                               "VARCHAR(20) NOT NULL,"),
-                QStringLiteral(" `MNOZ` DECIMAL(24,4) NOT NULL, `CENAR` DECIMAL(24,2) NOT NULL, `VOCASEK` "
-                               "DECIMAL(24,2) NOT NULL,"),
-                QStringLiteral(" `PORADI` DECIMAL(40,0) NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=cp1250")}};
+        SqlText{
+            QStringLiteral("CREATE TABLE ") + name,
+            QStringLiteral(" (`OBDOBI` TINYINT NOT NULL, `STREDISKO` VARCHAR(10) NOT NULL, `JKPOV` "
+                           "VARCHAR(20) NOT NULL,"),
+            QStringLiteral(" `MNOZ` DECIMAL(24,4) NOT NULL, `CENAR` DECIMAL(24,2) NOT NULL, `VOCASEK` "
+                           "DECIMAL(24,2) NOT NULL,"),
+            QStringLiteral(
+                " `PORADI` DECIMAL(40,0) NOT NULL, `CISLODOKLA` BIGINT NULL, `PSTREDISKO` VARCHAR(10) NULL,"),
+            QStringLiteral(" `PJKPOV` VARCHAR(20) NULL, `DATUM` DATE NULL,"),
+            QStringLiteral(" `NAZEV` VARCHAR(40) NULL, `MJ` CHAR(3) NULL, `NC` DOUBLE NULL,"),
+            QStringLiteral(" `PRVNI` TINYINT NOT NULL DEFAULT 0, KEY (`OBDOBI`, `STREDISKO`, `JKPOV`))"
+                           " ENGINE=MyISAM DEFAULT CHARSET=cp1250")}};
 }
 
 // The lines of one source dated from `since` (empty: from the beginning) up to `until`, summed
@@ -297,7 +304,13 @@ QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
     const QString into = QStringLiteral("INSERT INTO ") + m.sums(source) +
                          QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)");
     return {
-        SqlText{into, QStringLiteral("select 0,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"),
+        SqlText{QStringLiteral("INSERT INTO ") + m.sums(source) +
+                    QStringLiteral(
+                        "(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI,CISLODOKLA,PSTREDISKO,PJKPOV,"
+                        "DATUM,NAZEV,MJ,NC,PRVNI)"),
+                QStringLiteral(
+                    "select 0,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI,CISLODOKLA,PSTREDISKO,PJKPOV,DATUM,"
+                    "NAZEV,MJ,NC,PRVNI"),
                 QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ") + zdroj + centre + jkp,
                 QStringLiteral(" and PORADI<") + bound},
         SqlText{into,
@@ -380,8 +393,9 @@ QList<Step> catalogueCopy(const Movements &m) {
 // One source's sums of the opening or the range as rows of tmp{ws}sest1, one per centre and
 // item. The columns that are not summed (document, date, code, name, unit, price) are those of
 // the item's first line in the source's order, so that the loose grouping of tmp{ws}sest2 takes
-// what it would take from a table that held every line in that order. Till and delivery-note
-// sums carry the additional amount, folded into the purchase value here.
+// what it would take from a table that held every line in that order: kept with the totals
+// (f), or else read from the line (r) and its header (p). Till and delivery-note sums carry the
+// additional amount, folded into the purchase value here.
 SqlText intoMovements(const Movements &m, Source source, int period) {
     const bool opening = period == 0, receipts = source == Source::Receipts;
     SqlText q{QStringLiteral("INSERT INTO ") + m.t1};
@@ -391,34 +405,42 @@ SqlText intoMovements(const Movements &m, Source source, int period) {
     else
         q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
                       : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-    // the first line (r), and for documents its header (p)
+    // the first line kept (f), or the line (r), and for documents its header (p)
     const QString head = source == Source::Tills ? QStringLiteral("r") : QStringLiteral("p");
     q << QStringLiteral(
-             "select COALESCE(%1.CISLODOKLA,0),COALESCE(%1.STREDISKO,h.STREDISKO),COALESCE(%1.DATUM,%2),"
-             "COALESCE(r.JKPOV,h.JKPOV),COALESCE(r.NAZEV,''),COALESCE(r.MJ,''),")
+             "select COALESCE(f.CISLODOKLA,%1.CISLODOKLA,0),COALESCE(f.PSTREDISKO,%1.STREDISKO,h.STREDISKO),"
+             "COALESCE(f.DATUM,%1.DATUM,%2),COALESCE(f.PJKPOV,r.JKPOV,h.JKPOV),COALESCE(f.NAZEV,r.NAZEV,''),"
+             "COALESCE(f.MJ,r.MJ,''),")
              .arg(head, m.from);
     if (receipts)
-        q << QStringLiteral("h.MNOZ,COALESCE(r.NC,0),h.CENAR");
+        q << QStringLiteral("h.MNOZ,COALESCE(f.NC,r.NC,0),h.CENAR");
     else if (opening)
-        q << QStringLiteral("-h.MNOZ,COALESCE(r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
+        q << QStringLiteral("-h.MNOZ,COALESCE(f.NC,r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
     else
-        q << QStringLiteral("h.MNOZ,COALESCE(r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
-    q << QStringLiteral(
-             " from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
-             "VOCASEK,%1 as id from %2 where OBDOBI=%3 group by STREDISKO,JKPOV having min(PORADI)<%4) h")
+        q << QStringLiteral("h.MNOZ,COALESCE(f.NC,r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
+    q << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
+                        "VOCASEK,min(PORADI) as PORADI,%1 as id from %2 where OBDOBI=%3 group by "
+                        "STREDISKO,JKPOV having min(PORADI)<%4) h")
              .arg(QLatin1String(kLineId), m.sums(source))
              .arg(period)
              .arg(QLatin1String(kNoLine));
+    q << QStringLiteral(" LEFT JOIN %1 f ON f.OBDOBI=%2 and f.STREDISKO=h.STREDISKO and f.JKPOV=h.JKPOV"
+                        " and f.PORADI=h.PORADI and f.PRVNI=1")
+             .arg(m.sums(source))
+             .arg(period);
+    // the line only where nothing is kept (a NULL id reads nothing)
+    const QString id = QStringLiteral(" r ON r.id=IF(f.PRVNI IS NULL,h.id,NULL)");
     switch (source) {
     case Source::Receipts:
-        q << QStringLiteral(
-            " LEFT JOIN prirad r ON r.id=h.id LEFT JOIN prijem p ON p.CISLODOKLA=r.CISLODOKLA");
+        q << QStringLiteral(" LEFT JOIN prirad") + id +
+                 QStringLiteral(" LEFT JOIN prijem p ON p.CISLODOKLA=r.CISLODOKLA");
         break;
     case Source::Tills:
-        q << QStringLiteral(" LEFT JOIN uctenkynakl r ON r.id=h.id");
+        q << QStringLiteral(" LEFT JOIN uctenkynakl") + id;
         break;
     case Source::Notes:
-        q << QStringLiteral(" LEFT JOIN dlrad r ON r.id=h.id LEFT JOIN dl p ON p.CISLODOKLA=r.CISLODOKLA");
+        q << QStringLiteral(" LEFT JOIN dlrad") + id +
+                 QStringLiteral(" LEFT JOIN dl p ON p.CISLODOKLA=r.CISLODOKLA");
         break;
     }
     return q;

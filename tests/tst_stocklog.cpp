@@ -299,9 +299,12 @@ class TestStockLog : public QObject {
                                .arg(moment())
                                .arg(id));
                     break;
-                default:
-                    d.exec(QStringLiteral("update uctenkynakl set CENAR = %1, VOCASEK = %2 where id = %3")
-                               .arg(price(), price())
+                default: // a price, a name or a unit corrected
+                    d.exec(QStringLiteral("update uctenkynakl set CENAR = %1, VOCASEK = %2, %3 where id = %4")
+                               .arg(price(), price(),
+                                    rnd.bounded(2) ? QStringLiteral("NC = ") + price()
+                                                   : QStringLiteral("NAZEV = ") + name() +
+                                                         QStringLiteral(", MJ = ") + unit())
                                .arg(id));
                 }
             }
@@ -313,11 +316,21 @@ class TestStockLog : public QObject {
                        .arg(centre(), item(), quantity(), price(), price()));
             break;
         case 12:
-            if (const qint64 id = anyId(d, QStringLiteral("dlrad")))
-                d.exec(
-                    rnd.bounded(2)
-                        ? QStringLiteral("delete from dlrad where id = %1").arg(id)
-                        : QStringLiteral("update dlrad set MNOZ = %1 where id = %2").arg(quantity()).arg(id));
+            if (const qint64 id = anyId(d, QStringLiteral("dlrad"))) {
+                switch (rnd.bounded(3)) {
+                case 0:
+                    d.exec(QStringLiteral("delete from dlrad where id = %1").arg(id));
+                    break;
+                case 1:
+                    d.exec(
+                        QStringLiteral("update dlrad set MNOZ = %1 where id = %2").arg(quantity()).arg(id));
+                    break;
+                default: // the price, name and unit of a line corrected, nothing else
+                    d.exec(QStringLiteral("update dlrad set NC = %1, NAZEV = %2, MJ = %3 where id = %4")
+                               .arg(price(), name(), unit())
+                               .arg(id));
+                }
+            }
             break;
         case 13: { // a line moved to another item or centre
             const QString table = rnd.bounded(2) ? QStringLiteral("prirad") : QStringLiteral("uctenkynakl");
@@ -481,6 +494,41 @@ private slots:
                                "('777', '2026-06-15 00:00:00', 'N04', 1, 3, 3)"));
         for (m_batch = 0; m_batch < 3; ++m_batch)
             checkReports("an item first moved after the start");
+    }
+
+    // The totals keep the name, unit and price of each item's first line for the report: a
+    // correction of that line alone, of a receipt, a delivery note or a till, reaches the report
+    // once the picker's call has folded it. The items are in no catalogue, so the names show.
+    void firstLineCorrected() {
+        db.exec(QStringLiteral(
+            "insert into prijem (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2019-02-03'), "
+            "(2, '777', '2026-06-20')"));
+        db.exec(QStringLiteral(
+            "insert into prirad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) values "
+            "(1, '777', 'R01', 'Příjem', 'ks', 2, 10, 20), (2, '777', 'R01', 'Později', 'kg', 3, 11, 33)"));
+        db.exec(
+            QStringLiteral("insert into dl (CISLODOKLA, STREDISKO, DATUM) values (1, '777', '2020-01-10'), "
+                           "(2, '777', '2026-07-01')"));
+        db.exec(QStringLiteral(
+            "insert into dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR, VOCASEK) values "
+            "(1, '777', 'D01', 'Dodáno', 'ks', 1, 5, 5, 0), (2, '777', 'D01', 'Později', 'kg', 1, 6, 6, 0)"));
+        db.exec(QStringLiteral(
+            "insert into uctenkynakl (STREDISKO, DATUM, JKPOV, NAZEV, MJ, MNOZ, NC, CENAR) values "
+            "('777', '2020-05-05 10:00:00', 'U01', 'Prodáno', 'ks', 1, 3, 3), "
+            "('777', '2026-07-05 10:00:00', 'U01', 'Později', 'kg', 1, 4, 4)"));
+        m_batch = 0; // a recent range, after the first lines
+        checkReports("before the correction");
+        for (const char *table : {"prirad", "dlrad", "uctenkynakl"}) {
+            db.exec(QStringLiteral(
+                        "update %1 set NAZEV = 'Opraveno', MJ = 'l', NC = 99 where id = (select min(id) "
+                        "from (select id from %1) x)")
+                        .arg(QLatin1String(table)));
+            db.exec(QStringLiteral("call seznam_stav()"));
+            checkReports(table);
+        }
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from stav_celkem where NAZEV = 'Opraveno'")).toInt(),
+            3);
     }
 
     // Lines written in a transaction still open while the procedure runs (a till on another
