@@ -218,7 +218,7 @@ QList<SqlText> holdingTable(const QString &name) {
                 " `PORADI` DECIMAL(40,0) NOT NULL, `CISLODOKLA` BIGINT NULL, `PSTREDISKO` VARCHAR(10) NULL,"),
             QStringLiteral(" `PJKPOV` VARCHAR(20) NULL, `DATUM` DATE NULL,"),
             QStringLiteral(" `NAZEV` VARCHAR(40) NULL, `MJ` CHAR(3) NULL, `NC` DOUBLE NULL,"),
-            QStringLiteral(" `PRVNI` TINYINT NOT NULL DEFAULT 0, KEY (`OBDOBI`, `STREDISKO`, `JKPOV`))"
+            QStringLiteral(" `PRVNI` TINYINT NOT NULL DEFAULT 0)"
                            " ENGINE=MyISAM DEFAULT CHARSET=cp1250")}};
 }
 
@@ -405,31 +405,39 @@ SqlText intoMovements(const Movements &m, Source source, int period) {
     else
         q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
                       : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-    // the first line kept (f), or the line (r), and for documents its header (p)
+    // the first line kept with the totals (h.PRVNI: the item's first row holds it; only the
+    // totals' row of an item does), or the line (r), and for documents its header (p)
     const QString head = source == Source::Tills ? QStringLiteral("r") : QStringLiteral("p");
-    q << QStringLiteral(
-             "select COALESCE(f.CISLODOKLA,%1.CISLODOKLA,0),COALESCE(f.PSTREDISKO,%1.STREDISKO,h.STREDISKO),"
-             "COALESCE(f.DATUM,%1.DATUM,%2),COALESCE(f.PJKPOV,r.JKPOV,h.JKPOV),COALESCE(f.NAZEV,r.NAZEV,''),"
-             "COALESCE(f.MJ,r.MJ,''),")
+    q << QStringLiteral("select COALESCE(h.FCISLODOKLA,%1.CISLODOKLA,0),COALESCE(h.FSTREDISKO,%1.STREDISKO,"
+                        "h.STREDISKO),COALESCE(h.FDATUM,%1.DATUM,%2),COALESCE(h.FJKPOV,r.JKPOV,h.JKPOV),"
+                        "COALESCE(h.FNAZEV,r.NAZEV,''),COALESCE(h.FMJ,r.MJ,''),")
              .arg(head, m.from);
     if (receipts)
-        q << QStringLiteral("h.MNOZ,COALESCE(f.NC,r.NC,0),h.CENAR");
+        q << QStringLiteral("h.MNOZ,COALESCE(h.FNC,r.NC,0),h.CENAR");
     else if (opening)
-        q << QStringLiteral("-h.MNOZ,COALESCE(f.NC,r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
+        q << QStringLiteral("-h.MNOZ,COALESCE(h.FNC,r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
     else
-        q << QStringLiteral("h.MNOZ,COALESCE(f.NC,r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
+        q << QStringLiteral("h.MNOZ,COALESCE(h.FNC,r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
+    QString kept = QStringLiteral(",sum(PRVNI)=1 and min(IF(PRVNI=1,PORADI,NULL))=min(PORADI) as PRVNI");
+    for (const char *column : {"CISLODOKLA", "STREDISKO", "JKPOV", "DATUM", "NAZEV", "MJ", "NC"}) {
+        const QLatin1String c(column);
+        const QString stored = c == QLatin1String("STREDISKO") || c == QLatin1String("JKPOV")
+                                   ? QLatin1Char('P') + c
+                                   : QString(c);
+        kept += QStringLiteral(",IF(sum(PRVNI)=1 and min(IF(PRVNI=1,PORADI,NULL))=min(PORADI),"
+                               "max(IF(PRVNI=1,%1,NULL)),NULL) as F%2")
+                    .arg(stored, c);
+    }
     q << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
-                        "VOCASEK,min(PORADI) as PORADI,%1 as id from %2 where OBDOBI=%3 group by "
-                        "STREDISKO,JKPOV having min(PORADI)<%4) h")
-             .arg(QLatin1String(kLineId), m.sums(source))
+                        "VOCASEK,%1 as id")
+             .arg(QLatin1String(kLineId))
+      << kept
+      << QStringLiteral(" from %1 where OBDOBI=%2 group by STREDISKO,JKPOV having min(PORADI)<%3) h")
+             .arg(m.sums(source))
              .arg(period)
              .arg(QLatin1String(kNoLine));
-    q << QStringLiteral(" LEFT JOIN %1 f ON f.OBDOBI=%2 and f.STREDISKO=h.STREDISKO and f.JKPOV=h.JKPOV"
-                        " and f.PORADI=h.PORADI and f.PRVNI=1")
-             .arg(m.sums(source))
-             .arg(period);
     // the line only where nothing is kept (a NULL id reads nothing)
-    const QString id = QStringLiteral(" r ON r.id=IF(f.PRVNI IS NULL,h.id,NULL)");
+    const QString id = QStringLiteral(" r ON r.id=IF(h.PRVNI,NULL,h.id)");
     switch (source) {
     case Source::Receipts:
         q << QStringLiteral(" LEFT JOIN prirad") + id +
