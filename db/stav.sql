@@ -48,8 +48,9 @@
 --
 -- A bulk load that should not fill the log (a data migration, the demo data) sets
 -- @seznam_stav_hromadne = 1 in its session: its writes then only mark the totals as not built,
--- and the next seznam_stav() recomputes everything. TRUNCATE of a line table fires no trigger:
--- after one, call seznam_stav_znovu().
+-- and the next seznam_stav() recomputes everything (and the next seznam_stav_mesice() the month
+-- totals: a bulk load ends best with that call, so that no report pays for it). TRUNCATE of a
+-- line table fires no trigger: after one, call seznam_stav_znovu().
 
 SET NAMES utf8mb4;
 
@@ -844,3 +845,8 @@ BEGIN
 END //
 
 DELIMITER ;
+
+-- the totals built now, from the lines, rather than by the first call of a workstation (on the
+-- large data set about 10 s for the catalogue and 3 to 4 minutes for the month totals); the
+-- tills go on writing meanwhile
+CALL seznam_stav_mesice();

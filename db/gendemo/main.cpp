@@ -2,7 +2,7 @@
 // over several years with their stock cards, till sales, delivery notes, a closed period,
 // terminal counts and customer cards. Writes SQL (UTF-8) to standard output; stock figures are
 // consistent: cards are never issued below zero and the catalogue's stock columns come from
-// seznam_stav().
+// seznam_stav_mesice(), which also builds the stock report's month totals.
 //
 //   prijem_gendemo [--large | --years N] [--seed N] [--isdoc FOLDER]
 //   --large: the data the benchmarks and the stock reports are measured on. Centre 777 gets
@@ -85,7 +85,8 @@ void writeClosedPeriod(const QDate &today) {
 void writeCommit(bool large) {
     out << "COMMIT;\nSET autocommit=1;\n";
     if (large) out << "SET @seznam_stav_hromadne=NULL;\n";
-    out << "call seznam_stav();\n";
+    // the stock figures and the stock report's month totals, as after an install
+    out << "call seznam_stav_mesice();\n";
     out.flush();
 }
 
