@@ -7,7 +7,7 @@
 // Centre 777 of the large data is topped up to 100,000 items (codes "C" + six digits, made up;
 // the demo items keep their numeric codes) with an EAN alias for every tenth of them. The other
 // centres the card is copied to are added to strediska as BENCH01... and removed at the end.
-#include "benchsupport.h"
+#include "benchprogram.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/filter.h"
 #include "catalogue/itemcard.h"
@@ -350,16 +350,11 @@ void removeCentres(Db &db) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // as the program sets it (app/main.cpp): the time zone file is read once, not per date-time
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    const int port = bench::serverPort();
-    if (!port) return 2;
-    QTemporaryDir dir;
-    AppContext context(dir.path() + QLatin1Char('/'));
+    bench::Program program(argc, argv, kWorkstation, kCentre);
+    if (!program.port) return 2;
+    const int port = program.port;
+    AppContext &context = program.context;
     Db &db = context.db();
-    context.CisloPC = kWorkstation;
-    context.Stredisko = kCentre;
     try {
         db.open(settings(port));
         prepareCatalogue(db);
@@ -369,7 +364,7 @@ int main(int argc, char **argv) {
         measureFilter(db, port);
         measureEan(db);
         try {
-            measureSave(db, port, dir);
+            measureSave(db, port, program.dir);
         } catch (...) {
             removeCentres(db);
             throw;

@@ -4,7 +4,7 @@
 //
 // The list is centre 777 of the large data when bench_catalogue has topped it up to 100,000
 // items, else centre 900 of bench_editor (made here when it is missing).
-#include "benchsupport.h"
+#include "benchprogram.h"
 #include "catalogue/seznam.h"
 #include "common/context.h"
 #include "platform/gridexport.h"
@@ -25,13 +25,10 @@ double msSince(const QElapsedTimer &t) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    const int port = bench::serverPort();
-    if (!port) return 2;
-    QTemporaryDir dir;
-    AppContext context(dir.path() + QLatin1Char('/'));
-    context.CisloPC = QStringLiteral("95");
+    bench::Program program(argc, argv, QStringLiteral("95"));
+    if (!program.port) return 2;
+    const int port = program.port;
+    AppContext &context = program.context;
     try {
         Db &db = context.db();
         db.open(bench::settings(port));
@@ -50,7 +47,7 @@ int main(int argc, char **argv) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
         GridExport *exporter = GridExport::of(grid);
-        const QString path = dir.filePath(QStringLiteral("seznam.csv"));
+        const QString path = program.dir.filePath(QStringLiteral("seznam.csv"));
         std::vector<double> exports, copies;
         qint64 bytes = 0;
         for (int run = 0; run < 5; ++run) {

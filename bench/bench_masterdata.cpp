@@ -3,7 +3,7 @@
 // (b) the customer cards window on the 10,000 cards of the large data, the same way; (c) a
 // correction saved through the address book and through the customer cards, against the client
 // running the statements the save sent. Run through scripts/bench.sh.
-#include "benchsupport.h"
+#include "benchprogram.h"
 #include "common/context.h"
 #include "common/sqltext.h"
 #include "common/vocabulary.h"
@@ -157,16 +157,12 @@ void measureSave(MasterEdit &edit, int port, qint64 id, const QTemporaryDir &dir
 } // namespace
 
 int main(int argc, char **argv) {
-    // as the program sets it (app/main.cpp): the time zone file is read once, not per date-time
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    const int port = bench::serverPort();
-    if (!port) return 2;
-    QTemporaryDir dir;
-    AppContext context(dir.path() + QLatin1Char('/'));
+    bench::Program program(argc, argv, kWorkstation);
+    if (!program.port) return 2;
+    const int port = program.port;
+    AppContext &context = program.context;
     Db &db = context.db();
     db.open(settings(port));
-    context.CisloPC = kWorkstation;
     prepareAddresses(db);
 
     measureOpen<TFadre>(context, port, "(a)", "address book");
@@ -176,7 +172,8 @@ int main(int argc, char **argv) {
         AddressBook book(db, kWorkstation);
         const qint64 id =
             db.scalar(QStringLiteral("select id from adresar order by id limit 5000,1")).toLongLong();
-        measureSave(book, port, id, dir, "address correction saved (scratch row, then the row replaced)");
+        measureSave(book, port, id, program.dir,
+                    "address correction saved (scratch row, then the row replaced)");
     }
     {
         CustomerCards cards(db, kWorkstation);
@@ -184,7 +181,7 @@ int main(int argc, char **argv) {
             db.scalar(
                   QStringLiteral("select id from zakarty where CISLOKARTY <> '' order by id limit 5000,1"))
                 .toLongLong();
-        measureSave(cards, port, id, dir,
+        measureSave(cards, port, id, program.dir,
                     "customer card correction saved (scratch row, then the edited column)");
         db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + scratchTable(kWorkstation, QStringLiteral("zka")));
     }

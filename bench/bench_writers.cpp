@@ -7,7 +7,7 @@
 // with prepocitatStav=A after a branch's day of changes, shown and painted, against the picker
 // without the recompute (with --picker, that alone). Everything written is taken back. Run through
 // scripts/bench.sh.
-#include "benchsupport.h"
+#include "benchprogram.h"
 #include "common/context.h"
 #include "common/sqltext.h"
 #include "receipt/nabcen.h"
@@ -292,14 +292,10 @@ double pickerShown(AppContext &context, bool recompute) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    const int port = bench::serverPort();
-    if (!port) return 2;
-    QTemporaryDir dir;
-    AppContext context(dir.path() + QLatin1Char('/'));
-    context.CisloPC = kWorkstation;
-    context.Stredisko = kCentre;
+    bench::Program program(argc, argv, kWorkstation, kCentre);
+    if (!program.port) return 2;
+    const int port = program.port;
+    AppContext &context = program.context;
     Db &db = context.db();
     QRandomGenerator rnd(7);
     try {
@@ -370,7 +366,7 @@ int main(int argc, char **argv) {
             }
         });
         // --picker: the item picker alone
-        const bool pickerOnly = app.arguments().contains(QStringLiteral("--picker"));
+        const bool pickerOnly = program.app.arguments().contains(QStringLiteral("--picker"));
         for (const int flush : {1, 2}) {
             if (pickerOnly) break;
             db.exec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(flush));
