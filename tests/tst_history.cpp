@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <memory>
 
 using testgui::whenDialog;
 
@@ -25,6 +26,16 @@ using testgui::child;
 class TestHistory : public QObject, testgui::Fixture {
     Q_OBJECT
     QTemporaryDir dir;
+
+    // With `drop`, the stock procedure gone until the returned guard ends (as on a database
+    // the procedure was never installed in).
+    std::shared_ptr<void> dropStockProcedure(bool drop) {
+        if (!drop) return nullptr;
+        const QString body =
+            db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
+        db.exec(QStringLiteral("drop procedure seznam_stav"));
+        return std::shared_ptr<void>(nullptr, [this, body](void *) { db.exec(body); });
+    }
 
 private slots:
     void initTestCase() {
@@ -288,12 +299,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TFnabcen picker(&w, w.context());
         picker.setList(QStringLiteral("777"));
-        const QString body =
-            db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
-        if (procedureMissing) db.exec(QStringLiteral("drop procedure seznam_stav"));
-        auto restore = qScopeGuard([&] {
-            if (procedureMissing) db.exec(body);
-        });
+        const auto restore = dropStockProcedure(procedureMissing);
         std::unique_ptr<testgui::ExpectedError> missing;
         if (procedureMissing) missing = expectError(QStringLiteral("seznam_stav"));
         const QString log = dir.filePath(QStringLiteral("picker.log"));
@@ -324,10 +330,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TFnabcen picker(&w, w.context());
         picker.setList(QStringLiteral("777"));
-        const QString body =
-            db.select(QStringLiteral("show create procedure seznam_stav")).rows[0][2].toString();
-        db.exec(QStringLiteral("drop procedure seznam_stav"));
-        auto restore = qScopeGuard([&] { db.exec(body); });
+        const auto restore = dropStockProcedure(true);
         const auto missing = expectError(QStringLiteral("seznam_stav"));
         const auto pickerShown = whenDialog(QStringLiteral("TFnabcen"), [&](QDialog *) {
             QTest::mouseClick(child<QPushButton>(&picker, QStringLiteral("suiButton1")), Qt::LeftButton);

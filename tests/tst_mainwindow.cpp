@@ -419,33 +419,24 @@ private slots:
         clickTitle(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1")), nameColumn);
         QCOMPARE(dialogTitle, QStringLiteral("Hledat"));
         QVERIFY(linesHiddenWhileSearching);
-        QStringList names;
-        for (int r = 0; r < testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount();
-             ++r)
-            names << testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
-                         ->model()
-                         ->index(r, nameColumn)
-                         .data()
-                         .toString();
-        QCOMPARE(names, (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Cibule"),
-                                     QStringLiteral("Čočka a syn"), QStringLiteral("Hrách s.r.o."),
-                                     QStringLiteral("Žabka s.r.o.")}));
+        auto names = [&] { // the journal's names, top to bottom
+            QStringList n;
+            const QAbstractItemModel *m = testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                n << m->index(r, nameColumn).data().toString();
+            return n;
+        };
+        QCOMPARE(names(), (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Cibule"),
+                                       QStringLiteral("Čočka a syn"), QStringLiteral("Hrách s.r.o."),
+                                       QStringLiteral("Žabka s.r.o.")}));
         // the search moved the cursor; the lines follow
         QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 2);
         QCOMPARE(w.journal().currentNumber().value(), 2147770003LL);
         QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 2);
         // the sort survives a filter change
         QTest::mouseClick(testgui::child<QPushButton>(&w, QStringLiteral("ButtonDL")), Qt::LeftButton);
-        names.clear();
-        for (int r = 0; r < testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->model()->rowCount();
-             ++r)
-            names << testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))
-                         ->model()
-                         ->index(r, nameColumn)
-                         .data()
-                         .toString();
-        QCOMPARE(names, (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Čočka a syn"),
-                                     QStringLiteral("Žabka s.r.o.")}));
+        QCOMPARE(names(), (QStringList{QStringLiteral("Bez IČO"), QStringLiteral("Čočka a syn"),
+                                       QStringLiteral("Žabka s.r.o.")}));
         QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid1"))->currentIndex().row(), 0);
         QCOMPARE(testgui::child<QTableView>(&w, QStringLiteral("DBGrid2"))->model()->rowCount(), 0);
     }
