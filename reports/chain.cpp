@@ -219,12 +219,32 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
             }
             inline_ = false;
             break;
-        case ReportStep::Lane::Main:
+        case ReportStep::Lane::Main: {
+            auto run = [&] {
+                if (step.completedBy.isEmpty()) {
+                    if (!step.statement.isEmpty()) db.exec(step.statement);
+                    return;
+                }
+                db.exec(QStringLiteral("START TRANSACTION"));
+                try {
+                    db.exec(step.statement);
+                    for (const SqlText &next : step.completedBy) {
+                        if (stop) stop->check(); // a killed statement may have ended without an error
+                        db.exec(next);
+                    }
+                    if (stop) stop->check();
+                    db.exec(QStringLiteral("COMMIT"));
+                } catch (...) {
+                    db.rollback();
+                    throw;
+                }
+            };
             if (step.retried)
-                retryOnConflict([&] { db.exec(step.statement); });
-            else if (!step.statement.isEmpty())
-                db.exec(step.statement);
+                retryOnConflict(run);
+            else
+                run();
             break;
+        }
         }
         if (progress) progress(step.progress);
     }

@@ -26,6 +26,10 @@ struct ReportStep {
     // A statement of the main lane that changes a shared table: refused for a conflict (a
     // cluster node's certification failure) it was undone whole, and runs again.
     bool retried = false;
+    // Statements of the main lane that complete this one: run after it in one transaction, so
+    // that a stop, an error or a lost connection between them leaves the shared table as it
+    // was (with `retried`, the transaction runs again whole).
+    QList<SqlText> completedBy;
 };
 
 // A run that was stopped ("Zrušit", Esc): what the lanes were doing was given up.

@@ -49,11 +49,16 @@ QList<StockTaking::Step> StockTaking::chain(const Params &p) const {
     s << Step{
         SqlText{QStringLiteral("CREATE TABLE ") + t2 + QStringLiteral(" select * from sklinv LIMIT 0,0;")},
         33};
-    // the counts are shared: two workstations comparing at once on two cluster nodes meet here
-    s << Step{SqlText{QStringLiteral("UPDATE sklinv SET skupina=\"\"")}, 36, Step::Lane::Main, true};
-    s << Step{SqlText{QStringLiteral("UPDATE sklinv i, seznam s "), QStringLiteral("SET i.skupina=s.skupina"),
-                      QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")},
-              40, Step::Lane::Main, true};
+    // the counts are shared: two workstations comparing at once on two cluster nodes meet here;
+    // the groups are cleared and taken again in one transaction, so that a stop between the two
+    // never leaves them empty
+    s << Step{
+        SqlText{QStringLiteral("UPDATE sklinv SET skupina=\"\"")},
+        40,
+        Step::Lane::Main,
+        true,
+        {SqlText{QStringLiteral("UPDATE sklinv i, seznam s "), QStringLiteral("SET i.skupina=s.skupina"),
+                 QStringLiteral("where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV")}}};
     // The counts of the centre as they are now, each row numbered: the comparison is computed
     // from them, and archiving clears exactly these (the terminal import may add more meanwhile).
     s << Step{SqlText{QStringLiteral("CREATE TABLE ") + t3 +

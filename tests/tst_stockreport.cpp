@@ -381,6 +381,63 @@ private slots:
         if (balanced && testdb::serverPorts().size() > 1) QVERIFY(balancer->routed().size() >= 2);
     }
 
+    // A step completed by further statements runs them in one transaction: a stop that comes
+    // after its first change (the killed statement itself ending without an error) leaves the
+    // shared table as it was, wherever the stop falls.
+    void stopWithinOneTransaction_data() {
+        QTest::addColumn<bool>("sleepLast");
+        QTest::newRow("after both changes") << true;
+        QTest::newRow("between the changes") << false;
+    }
+    void stopWithinOneTransaction() {
+        QFETCH(bool, sleepLast);
+        const QString sleep = QStringLiteral("DO SLEEP(600)");
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41tx"));
+        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41tx")); });
+        db.exec(QStringLiteral("CREATE TABLE tmp41tx (id INT PRIMARY KEY, a VARCHAR(10)) ENGINE=InnoDB"));
+        db.exec(QStringLiteral("INSERT INTO tmp41tx VALUES (1, 'g')"));
+        ReportStep step{SqlText{QStringLiteral("UPDATE tmp41tx SET a = ''")}, 40};
+        step.retried = true;
+        step.completedBy =
+            sleepLast ? QList<SqlText>{SqlText{QStringLiteral("UPDATE tmp41tx SET a = 'h'")}, SqlText{sleep}}
+                      : QList<SqlText>{SqlText{sleep}, SqlText{QStringLiteral("UPDATE tmp41tx SET a = 'h'")}};
+        ChainStop stop(testdb::settings());
+        int looks = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (db.scalar(
+                      QStringLiteral("select count(*) from information_schema.PROCESSLIST where INFO = ") +
+                      quoted(sleep))
+                    .toInt() > 0) {
+                watch.stop();
+                stop.request();
+            } else if (++looks == 3000) { // never came: the test fails below
+                watch.stop();
+                stop.request();
+            }
+        });
+        watch.start();
+        bool stopped = false;
+        try {
+            runOnOwnConnection(
+                testdb::settings(),
+                [&](Db &own, const std::function<void(int)> &progress, ChainStop *s) {
+                    return runChain(own, {step}, SqlText{QStringLiteral("SELECT a FROM tmp41tx")}, progress,
+                                    s);
+                },
+                [](int) {}, &stop);
+        } catch (const ChainStopped &) {
+            stopped = true;
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        QVERIFY(looks < 3000);
+        QVERIFY(stopped);
+        QCOMPARE(db.scalar(QStringLiteral("select a from tmp41tx where id = 1")).toString(),
+                 QStringLiteral("g"));
+    }
+
     // Through a balancer that sends each new connection to the next server (no sticky
     // connections), the report's two connections reach two nodes of a cluster, where the
     // holding tables the lanes hand each other (MyISAM) hold nothing of the other node's rows:
