@@ -290,7 +290,8 @@ SqlText monthSums(const Movements &m, Source source) {
 
 // The opening sums of a recent "Datum od": every line of the item (stav_celkem) where its first
 // line came before "Datum od", less the months after its month and the lines from "Datum od" to
-// the end of its month. The first line ever is the first before "Datum od" when it came before.
+// the end of its month (from the first of a month: less that month and those after it). The
+// first line ever is the first before "Datum od" when it came before.
 QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
     const QString zdroj = QStringLiteral("ZDROJ='%1'").arg(QLatin1Char(kZdroj[int(source)]));
     const QString bound =
@@ -303,7 +304,9 @@ QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
     const QString jkp = m.jkp.isEmpty() ? QString() : QStringLiteral(" and JKPOV LIKE ") + m.jkp;
     const QString into = QStringLiteral("INSERT INTO ") + m.sums(source) +
                          QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)");
-    return {
+    // from the first of a month: its whole month is taken away with the months after it
+    const bool fromMonthStart = m.from == m.month;
+    QList<SqlText> q{
         SqlText{QStringLiteral("INSERT INTO ") + m.sums(source) +
                     QStringLiteral(
                         "(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI,CISLODOKLA,PSTREDISKO,PJKPOV,"
@@ -317,9 +320,11 @@ QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
                 QStringLiteral("select 0,STREDISKO,JKPOV,-sum(MNOZ),-sum(CENAR),-sum(VOCASEK),%1")
                     .arg(QLatin1String(kNoLine)),
                 QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ") + zdroj + centre,
-                QStringLiteral(" and MESIC>") + m.month + jkp,
-                QStringLiteral(" group by STREDISKO,JKPOV order by null")},
-        lineSums(m, source, 0, m.from, m.nextMonth, true)};
+                (fromMonthStart ? QStringLiteral(" and MESIC>=") : QStringLiteral(" and MESIC>")) + m.month +
+                    jkp,
+                QStringLiteral(" group by STREDISKO,JKPOV order by null")}};
+    if (!fromMonthStart) q << lineSums(m, source, 0, m.from, m.nextMonth, true);
+    return q;
 }
 
 // One source's opening sums: whole months from the totals and the lines from the first of the
