@@ -264,7 +264,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("conflict");
         QTest::newRow("deadlock, certification") << 1213 << true;
-        QTest::newRow("abort while the triggers open") << 1710 << true;
+        QTest::newRow("abort while the triggers open") << 1711 << true;
+        QTest::newRow("abort while a named trigger opens") << 1710 << true;
         QTest::newRow("duplicate key") << 1062 << false;
         QTest::newRow("lock wait given up") << 1205 << false;
         QTest::newRow("connection lost") << 2013 << false;
