@@ -28,10 +28,14 @@ public:
     // A cluster node that aborts a transaction for another node's write while one of its tables
     // is being opened with its triggers reports the interrupted reading of a trigger instead of
     // the deadlock: 1711 ("Unknown trigger has an error in its body: 'Query was empty'", or a
-    // syntax error in the middle of the trigger's text), or 1710 when the trigger is named. The
-    // same abort, taken as one: a trigger that is truly broken fails every attempt, and its
-    // text reaches the user once the retries give up.
-    bool conflict() const { return m_code == 1213 || m_code == 1710 || m_code == 1711; }
+    // syntax error in the middle of the trigger's text), or 1710 when the trigger is named; the
+    // text is looked at too, since the code the client gets for it has varied. The same abort,
+    // taken as one: a trigger that is truly broken fails every attempt, and its text reaches the
+    // user once the retries give up.
+    bool conflict() const {
+        return m_code == 1213 || m_code == 1710 || m_code == 1711 ||
+               m_text.contains(QLatin1String("has an error in its body"));
+    }
     // A unique key already held the value (on a cluster: a number another node handed out too).
     bool duplicateKey() const { return m_code == 1062; }
 

@@ -275,6 +275,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, conflict);
         QCOMPARE(DbError(QStringLiteral("x"), code).conflict(), conflict);
+        // the trigger's interrupted reading, by its text whatever the code the client got
+        QVERIFY(DbError(QStringLiteral("Unknown trigger has an error in its body: 'Query was empty'"), code)
+                    .conflict());
     }
 
     void scriptConflicts_data() {
