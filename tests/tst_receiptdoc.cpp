@@ -648,6 +648,8 @@ private slots:
         std::atomic<int> saved[3] = {0, 0, 0};
         std::atomic<bool> stopped{false};
         QString lostText;
+        QMutex otherLock;
+        QString otherError; // what ended a workstation of the nodes that stay, if anything did
         auto station = [&](int index) {
             const QString ws = QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0'));
             try {
@@ -662,12 +664,22 @@ private slots:
                     try {
                         if (!doc.save(EditMode::New, number) && number) ++saved[index];
                     } catch (const DbError &e) {
-                        if (index == 2) lostText = e.text();
+                        if (index == 2) {
+                            lostText = e.text();
+                        } else {
+                            QMutexLocker lock(&otherLock);
+                            otherError = QStringLiteral("%1 (%2)").arg(e.text()).arg(e.code());
+                        }
                         return;
                     }
                 }
             } catch (const DbError &e) {
-                if (index == 2) lostText = QStringLiteral("outside the save: ") + e.text();
+                if (index == 2)
+                    lostText = QStringLiteral("outside the save: ") + e.text();
+                else {
+                    QMutexLocker lock(&otherLock);
+                    otherError = QStringLiteral("outside the save: %1 (%2)").arg(e.text()).arg(e.code());
+                }
             }
         };
         std::vector<std::thread> threads;
@@ -676,6 +688,7 @@ private slots:
         for (std::thread &t : threads)
             t.join();
         QVERIFY(stopped);
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
         QCOMPARE(saved[0].load(), perStation);
         QCOMPARE(saved[1].load(), perStation);
         QCOMPARE(saved[2].load(), 5);
