@@ -286,6 +286,25 @@ private slots:
     // connection to another node first): each lane's statement is killed, no later step runs
     // (a killed SLEEP itself ends without an error: the flag stops the next step), and the run
     // ends with ChainStopped.
+    // Runs the steps on a connection of their own until they end; whether they ended stopped,
+    // and the text of any other error.
+    static bool runToStop(const ConnectionSettings &settings, const QList<ReportStep> &steps,
+                          const SqlText &result, ChainStop &stop, QString &error) {
+        try {
+            runOnOwnConnection(
+                settings,
+                [&](Db &own, const std::function<void(int)> &progress, ChainStop *s) {
+                    return runChain(own, steps, result, progress, s);
+                },
+                [](int) {}, &stop);
+        } catch (const ChainStopped &) {
+            return true;
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+        return false;
+    }
+
     void stopChain_data() {
         QTest::addColumn<bool>("early");
         QTest::addColumn<bool>("balanced");
@@ -355,20 +374,10 @@ private slots:
             }
         });
         if (!early) watch.start();
-        bool stopped = false;
-        try {
-            runOnOwnConnection(
-                settings,
-                [&](Db &own, const std::function<void(int)> &progress, ChainStop *s) {
-                    return runChain(own, steps, SqlText{QStringLiteral("SELECT n FROM tmp41stop")}, progress,
-                                    s);
-                },
-                [](int) {}, &stop);
-        } catch (const ChainStopped &) {
-            stopped = true;
-        } catch (const DbError &e) {
-            QFAIL(qPrintable(e.text()));
-        }
+        QString error;
+        const bool stopped =
+            runToStop(settings, steps, SqlText{QStringLiteral("SELECT n FROM tmp41stop")}, stop, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(!gaveUp);
         QVERIFY(stopped);
         QVERIFY(stop.requested());
@@ -418,20 +427,10 @@ private slots:
             }
         });
         watch.start();
-        bool stopped = false;
-        try {
-            runOnOwnConnection(
-                testdb::settings(),
-                [&](Db &own, const std::function<void(int)> &progress, ChainStop *s) {
-                    return runChain(own, {step}, SqlText{QStringLiteral("SELECT a FROM tmp41tx")}, progress,
-                                    s);
-                },
-                [](int) {}, &stop);
-        } catch (const ChainStopped &) {
-            stopped = true;
-        } catch (const DbError &e) {
-            QFAIL(qPrintable(e.text()));
-        }
+        QString error;
+        const bool stopped = runToStop(testdb::settings(), {step},
+                                       SqlText{QStringLiteral("SELECT a FROM tmp41tx")}, stop, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(looks < 3000);
         QVERIFY(stopped);
         QCOMPARE(db.scalar(QStringLiteral("select a from tmp41tx where id = 1")).toString(),
