@@ -163,9 +163,37 @@ void Db::setAnswerFault(std::function<int(const QString &sql)> fault) {
     s.fault = std::move(fault);
 }
 
+// A table's triggers are read when the server opens a copy of the table, and the copy is kept
+// for the next statement of any connection. When a cluster node aborts a transaction while one
+// of its tables is being opened, the reading of a trigger is cut short and the kept copy reports
+// "... has an error in its body" to every later write, although the trigger is sound: no retry
+// of the save could succeed until the copy is closed. So the copies of the tables with triggers
+// are closed here (on this server only), waiting at most two seconds for the transactions that
+// use them. Without the RELOAD privilege the statement is refused and the retries go on as
+// before; a trigger that is truly broken fails again after it.
+void Db::evictBrokenTriggers() noexcept {
+    m_brokenTriggerSeen = false;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral("select distinct EVENT_OBJECT_TABLE from information_schema.TRIGGERS where "
+                               "TRIGGER_SCHEMA = database()")))
+        return;
+    QStringList tables;
+    while (q.next())
+        tables << QLatin1Char('`') + q.value(0).toString() + QLatin1Char('`');
+    if (tables.isEmpty()) return;
+    const QString flush = QStringLiteral("SET STATEMENT lock_wait_timeout=2 FOR FLUSH LOCAL TABLES ") +
+                          tables.join(QStringLiteral(", "));
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery f(handle());
+    const bool ok = f.exec(flush);
+    StatementLog::record(flush, t.nsecsElapsed(), ok ? QString() : errorText(f.lastError()));
+}
+
 QSqlQuery Db::run(const QString &sql) {
     if (!isOpen() && m_settings)
         open(ConnectionSettings(*m_settings)); // connect again after a lost or failed connection
+    if (m_brokenTriggerSeen && !m_inTransaction && isOpen()) evictBrokenTriggers();
     if (!isOpen()) {
         StatementLog::record(sql, 0, QStringLiteral("not connected"));
         throw DbError(QStringLiteral("Není spojení s databází."), 0, sql);
@@ -189,6 +217,7 @@ QSqlQuery Db::run(const QString &sql) {
                 : q.lastError();
         StatementLog::record(sql, ns, errorText(e));
         const int code = errorCode(e);
+        if (errorText(e).contains(QLatin1String("has an error in its body"))) m_brokenTriggerSeen = true;
         if (code == 2006 || code == 2013) {
             // the server has gone: what the session had (transaction, temporary tables) is lost
             const std::optional<ConnectionSettings> settings = m_settings;

@@ -27,11 +27,12 @@ public:
     // or a cluster node's certification failure at COMMIT. The same work may simply be repeated.
     // A cluster node that aborts a transaction for another node's write while one of its tables
     // is being opened with its triggers reports the interrupted reading of a trigger instead of
-    // the deadlock: 1711 ("Unknown trigger has an error in its body: 'Query was empty'", or a
-    // syntax error in the middle of the trigger's text), or 1710 when the trigger is named; the
-    // text is looked at too, since the code the client gets for it has varied. The same abort,
-    // taken as one: a trigger that is truly broken fails every attempt, and its text reaches the
-    // user once the retries give up.
+    // the deadlock: "Unknown trigger has an error in its body: 'Query was empty'" (or a syntax
+    // error in the middle of the trigger's text, or the trigger named), which the server sends
+    // as a syntax error (1064) and not under its own code (1710, 1711): it is known by its text.
+    // The same abort, taken as one; the connection that met it closes the table's kept copy
+    // before the next attempt (Db::evictBrokenTriggers). A trigger that is truly broken fails
+    // every attempt, and its text reaches the user once the retries give up.
     bool conflict() const {
         return m_code == 1213 || m_code == 1710 || m_code == 1711 ||
                m_text.contains(QLatin1String("has an error in its body"));
@@ -148,9 +149,13 @@ public:
 private:
     QSqlQuery run(const QString &sql);
     void track(const QString &sql);
+    void evictBrokenTriggers() noexcept;
 
     QString m_name;
     bool m_inTransaction = false;
+    // A trigger whose reading was interrupted was met: the tables' cached copies are closed
+    // before the next statement outside a transaction (evictBrokenTriggers).
+    bool m_brokenTriggerSeen = false;
     std::optional<ConnectionSettings> m_settings; // what to connect to again, set by open()
 };
 

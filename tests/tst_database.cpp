@@ -5,6 +5,7 @@
 #include "testdb.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -267,6 +268,7 @@ private slots:
         QTest::newRow("abort while the triggers open") << 1711 << true;
         QTest::newRow("abort while a named trigger opens") << 1710 << true;
         QTest::newRow("duplicate key") << 1062 << false;
+        QTest::newRow("syntax error") << 1064 << false;
         QTest::newRow("lock wait given up") << 1205 << false;
         QTest::newRow("connection lost") << 2013 << false;
         QTest::newRow("no code") << 0 << false;
@@ -278,6 +280,60 @@ private slots:
         // the trigger's interrupted reading, by its text whatever the code the client got
         QVERIFY(DbError(QStringLiteral("Unknown trigger has an error in its body: 'Query was empty'"), code)
                     .conflict());
+    }
+
+    // A cluster node that aborts a transaction while a table's triggers are being read keeps a
+    // copy of the table whose trigger "has an error in its body" although the trigger is sound,
+    // and hands it to every later write of any connection. Here such a copy is made by a trigger
+    // file broken on disk while the table is opened, and mended at once: the connection that
+    // met the error closes the tables' copies before its next statement outside a transaction,
+    // and that statement succeeds; a save retried after it is not refused again.
+    void interruptedTriggerCopyIsClosed() {
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS test_trigger_copy"));
+        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS test_trigger_copy")); });
+        db.exec(QStringLiteral("CREATE TABLE test_trigger_copy (a INT NOT NULL) ENGINE=InnoDB"));
+        db.exec(QStringLiteral("CREATE TRIGGER test_trigger_copy_ins AFTER INSERT ON test_trigger_copy FOR EACH "
+                               "ROW SET @test_trigger_copy = NEW.a"));
+        QFile file(QDir(db.scalar(QStringLiteral("select @@datadir")).toString())
+                       .filePath(db.scalar(QStringLiteral("select database()")).toString() +
+                                 QStringLiteral("/test_trigger_copy.TRG")));
+        if (!file.open(QIODevice::ReadOnly)) QSKIP("the server's data folder cannot be read here");
+        const QByteArray sound = file.readAll();
+        file.close();
+        QVERIFY(sound.contains("NEW.a"));
+        auto write = [&](const QByteArray &text) {
+            QFile out(file.fileName());
+            return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size();
+        };
+        if (!write(QByteArray(sound).replace("NEW.a", "NEW.a + + )")))
+            QSKIP("the server's data folder cannot be written here");
+        const auto mend = qScopeGuard([&] { write(sound); });
+        Db other(QStringLiteral("test_trigger_other"));
+        other.open(testdb::settings());
+        other.exec(QStringLiteral("FLUSH LOCAL TABLES test_trigger_copy")); // opened afresh, from the file
+        QVERIFY_THROWS_EXCEPTION(DbError, other.exec(QStringLiteral("INSERT INTO test_trigger_copy VALUES (1)")));
+        QVERIFY(write(sound));
+        // the copy is kept although the trigger is sound again: another connection meets it too
+        try {
+            db.exec(QStringLiteral("INSERT INTO test_trigger_copy VALUES (2)"));
+            QFAIL("the kept copy of the table was not met");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(QLatin1String("has an error in its body")), qPrintable(e.text()));
+            QVERIFY(e.conflict());
+        }
+        // the save is tried again, as after any conflict: the copies are closed first
+        int attempts = 0;
+        const testdb::PausedRetry paused;
+        retryOnConflict([&] {
+            ++attempts;
+            db.exec(QStringLiteral("START TRANSACTION"));
+            db.exec(QStringLiteral("INSERT INTO test_trigger_copy VALUES (3)"));
+            db.exec(QStringLiteral("COMMIT"));
+        });
+        QCOMPARE(attempts, 1);
+        QCOMPARE(db.scalar(QStringLiteral("select @test_trigger_copy")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("select group_concat(a) from test_trigger_copy")).toString(),
+                 QStringLiteral("3"));
     }
 
     void scriptConflicts_data() {
