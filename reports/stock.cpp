@@ -172,7 +172,7 @@ enum class Source { Receipts, Tills, Notes };
 const char *const kDocumentOrder = "CAST(TO_DAYS(p.DATUM) AS DECIMAL(40,0))*1000000000000000000000000000000"
                                    "+CAST(p.CISLODOKLA AS DECIMAL(40,0))*100000000000+r.id";
 const char *const kTillOrder = "CAST(TO_SECONDS(DATUM) AS DECIMAL(40,0))*100000000000+id";
-const char *const kLineId = "CAST(min(PORADI) MOD 100000000000 AS SIGNED)";
+const char *const kLineId = "CAST(PORADI MOD 100000000000 AS SIGNED)";
 // The sources' letters in stav_mesice and stav_celkem, by Source.
 const char kZdroj[] = {'P', 'U', 'D'};
 // The order number of sums that are taken away: above every line's, so never the first.
@@ -410,39 +410,52 @@ SqlText intoMovements(const Movements &m, Source source, int period) {
     else
         q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
                       : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-    // the first line kept with the totals (h.PRVNI: the item's first row holds it; only the
-    // totals' row of an item does), or the line (r), and for documents its header (p)
+    // the first line kept with the totals (h.K: the item's first row holds it; only the totals'
+    // row of an item does), or the line (r), and for documents its header (p)
     const QString head = source == Source::Tills ? QStringLiteral("r") : QStringLiteral("p");
-    q << QStringLiteral("select COALESCE(h.FCISLODOKLA,%1.CISLODOKLA,0),COALESCE(h.FSTREDISKO,%1.STREDISKO,"
-                        "h.STREDISKO),COALESCE(h.FDATUM,%1.DATUM,%2),COALESCE(h.FJKPOV,r.JKPOV,h.JKPOV),"
-                        "COALESCE(h.FNAZEV,r.NAZEV,''),COALESCE(h.FMJ,r.MJ,''),")
-             .arg(head, m.from);
+    // IF(h.K, kept, read from the line), each with what stands in for a missing value
+    auto first = [&](const char *column, const QString &line, const QString &missing) {
+        return QStringLiteral("IF(h.K,COALESCE(h.K%1,%3),COALESCE(%2,%3))")
+            .arg(QLatin1String(column), line, missing);
+    };
+    q << QStringLiteral("select ") +
+             first("CISLODOKLA", head + QStringLiteral(".CISLODOKLA"), QStringLiteral("0")) +
+             QLatin1Char(',') +
+             first("STREDISKO", head + QStringLiteral(".STREDISKO"), QStringLiteral("h.STREDISKO")) +
+             QLatin1Char(',') + first("DATUM", head + QStringLiteral(".DATUM"), m.from) + QLatin1Char(',') +
+             first("JKPOV", QStringLiteral("r.JKPOV"), QStringLiteral("h.JKPOV")) + QLatin1Char(',') +
+             first("NAZEV", QStringLiteral("r.NAZEV"), QStringLiteral("''")) + QLatin1Char(',') +
+             first("MJ", QStringLiteral("r.MJ"), QStringLiteral("''")) + QLatin1Char(',');
+    const QString nc = first("NC", QStringLiteral("r.NC"), QStringLiteral("0"));
     if (receipts)
-        q << QStringLiteral("h.MNOZ,COALESCE(h.FNC,r.NC,0),h.CENAR");
+        q << QStringLiteral("h.MNOZ,%1,h.CENAR").arg(nc);
     else if (opening)
-        q << QStringLiteral("-h.MNOZ,COALESCE(h.FNC,r.NC,0),-h.CENAR-h.VOCASEK,-h.VOCASEK");
+        q << QStringLiteral("-h.MNOZ,%1,-h.CENAR-h.VOCASEK,-h.VOCASEK").arg(nc);
     else
-        q << QStringLiteral("h.MNOZ,COALESCE(h.FNC,r.NC,0),h.CENAR+h.VOCASEK,h.VOCASEK");
-    QString kept = QStringLiteral(",sum(PRVNI)=1 and min(IF(PRVNI=1,PORADI,NULL))=min(PORADI) as PRVNI");
+        q << QStringLiteral("h.MNOZ,%1,h.CENAR+h.VOCASEK,h.VOCASEK").arg(nc);
+    // each aggregate once (g), the choice between the kept line and the line read from them (h)
+    QString kept;
     for (const char *column : {"CISLODOKLA", "STREDISKO", "JKPOV", "DATUM", "NAZEV", "MJ", "NC"}) {
         const QLatin1String c(column);
         const QString stored = c == QLatin1String("STREDISKO") || c == QLatin1String("JKPOV")
                                    ? QLatin1Char('P') + c
                                    : QString(c);
-        kept += QStringLiteral(",IF(sum(PRVNI)=1 and min(IF(PRVNI=1,PORADI,NULL))=min(PORADI),"
-                               "max(IF(PRVNI=1,%1,NULL)),NULL) as F%2")
-                    .arg(stored, c);
+        kept += QStringLiteral(",max(IF(PRVNI=1,%1,NULL)) as K%2").arg(stored, c);
     }
-    q << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
-                        "VOCASEK,%1 as id")
+    q << QStringLiteral(
+             " from (select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,%1 as id,"
+             "PRVNI=1 and PRVNIPORADI=PORADI as K,KCISLODOKLA,KSTREDISKO,KJKPOV,KDATUM,KNAZEV,KMJ,KNC")
              .arg(QLatin1String(kLineId))
+      << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
+                        "VOCASEK,min(PORADI) as PORADI,sum(PRVNI) as PRVNI,min(IF(PRVNI=1,PORADI,NULL)) as "
+                        "PRVNIPORADI")
       << kept
-      << QStringLiteral(" from %1 where OBDOBI=%2 group by STREDISKO,JKPOV having min(PORADI)<%3) h")
+      << QStringLiteral(" from %1 where OBDOBI=%2 group by STREDISKO,JKPOV having min(PORADI)<%3) g) h")
              .arg(m.sums(source))
              .arg(period)
              .arg(QLatin1String(kNoLine));
     // the line only where nothing is kept (a NULL id reads nothing)
-    const QString id = QStringLiteral(" r ON r.id=IF(h.PRVNI,NULL,h.id)");
+    const QString id = QStringLiteral(" r ON r.id=IF(h.K,NULL,h.id)");
     switch (source) {
     case Source::Receipts:
         q << QStringLiteral(" LEFT JOIN prirad") + id +
