@@ -95,8 +95,19 @@ CREATE TABLE IF NOT EXISTS stav_mesice (
   VOCASEK    DECIMAL(24,2) NOT NULL DEFAULT 0,
   PORADI     DECIMAL(40,0) NOT NULL DEFAULT 0,
   PRIMARY KEY (ZDROJ, STREDISKO, JKPOV, MESIC, RSTREDISKO),
-  KEY stav_mesice_mesic (ZDROJ, STREDISKO, MESIC, JKPOV, MNOZ, CENAR, VOCASEK)
+  KEY stav_mesice_mesic (ZDROJ, STREDISKO, MESIC, JKPOV, MNOZ, CENAR, VOCASEK, PORADI)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+-- the month index of an earlier version of this script lacks the order of the first line, which
+-- the reports read with a range's whole months: made again (once; the writers are not stopped)
+SET @stav_sql = IF((SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()
+                      AND TABLE_NAME = 'stav_mesice' AND INDEX_NAME = 'stav_mesice_mesic'
+                      AND COLUMN_NAME = 'PORADI') = 0,
+  'ALTER TABLE stav_mesice DROP INDEX IF EXISTS stav_mesice_mesic, ADD KEY stav_mesice_mesic (ZDROJ, STREDISKO, MESIC, JKPOV, MNOZ, CENAR, VOCASEK, PORADI), ALGORITHM=INPLACE, LOCK=NONE',
+  'DO 0');
+PREPARE stav_stmt FROM @stav_sql;
+EXECUTE stav_stmt;
+DEALLOCATE PREPARE stav_stmt;
+SET @stav_sql = NULL;
 
 CREATE TABLE IF NOT EXISTS stav_celkem (
   ZDROJ      CHAR(1) NOT NULL,

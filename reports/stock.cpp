@@ -195,8 +195,10 @@ struct Movements {
     QString month;      // the first day of the month of "Datum od"
     QString nextMonth;  // the first day of the month after it
     QString jkp;        // the LIKE pattern of the item code, or empty
-    bool months;        // opening balances from stav_mesice
-    bool recent;        // ... as stav_celkem less what came after (fewer months after than before)
+    QString wholeFrom;  // the whole months of the range, [wholeFrom, wholeTo) (empty: none)
+    QString wholeTo;
+    bool months; // opening balances from stav_mesice
+    bool recent; // ... as stav_celkem less what came after (fewer months after than before)
 
     const QString &sums(Source s) const { return holding[int(s)]; }
 };
@@ -338,6 +340,31 @@ QList<SqlText> openingSums(const Movements &m, Source source) {
     return q;
 }
 
+// The whole months of the range from the month totals, into the holding table as the range's
+// sums; read by the month index, which carries every column read.
+SqlText wholeMonthSums(const Movements &m, Source source) {
+    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
+              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
+              QStringLiteral("select 1,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)"),
+              QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ZDROJ='%1'")
+                  .arg(QLatin1Char(kZdroj[int(source)]))};
+    if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
+    q << QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo;
+    if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
+    return q;
+}
+
+// One source's sums of the range: its whole months from the totals and the lines of the days
+// before and after them; without the totals (or without a whole month) every line of the range.
+QList<SqlText> rangeSums(const Movements &m, Source source) {
+    if (!m.months || m.wholeFrom.isEmpty()) return {lineSums(m, source, 1, m.from, m.to)};
+    QList<SqlText> q{wholeMonthSums(m, source)};
+    if (m.from != m.wholeFrom) q << lineSums(m, source, 1, m.from, m.wholeFrom);
+    if (m.wholeTo != m.to) q << lineSums(m, source, 1, m.wholeTo, m.to);
+    return q;
+}
+
 // The scratch tables of the movements and of the totals.
 QList<Step> scratchTables(const Movements &m, const SqlText &memory, const SqlText &movements,
                           const SqlText &totals) {
@@ -361,7 +388,8 @@ QList<Step> tillLane(const Movements &m, const SqlText &memory) {
         s << Step{q, 30, Lane::Side};
     for (const SqlText &q : openingSums(m, Source::Tills))
         s << Step{q, 45, Lane::Side};
-    s << Step{lineSums(m, Source::Tills, 1, m.from, m.to), 50, Lane::Side};
+    for (const SqlText &q : rangeSums(m, Source::Tills))
+        s << Step{q, 50, Lane::Side};
     return s;
 }
 
@@ -374,7 +402,8 @@ QList<Step> documentSums(const Movements &m) {
             s << Step{q, at};
         for (const SqlText &q : openingSums(m, source))
             s << Step{q, at};
-        s << Step{lineSums(m, source, 1, m.from, m.to), at + 5};
+        for (const SqlText &q : rangeSums(m, source))
+            s << Step{q, at + 5};
     }
     return s;
 }
@@ -589,8 +618,19 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
                 date(QDate(p.from.year(), p.from.month(), 1)),
                 date(QDate(p.from.year(), p.from.month(), 1).addMonths(1)),
                 p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains),
+                {},
+                {},
                 monthTotalsKept(),
                 false};
+    // the range's whole months: from its first day, or the first of the next month, up to the
+    // first of the month in which the day after the range falls
+    const QDate wholeFrom = p.from.day() == 1 ? p.from : QDate(p.from.year(), p.from.month(), 1).addMonths(1);
+    const QDate after = p.to.addDays(1);
+    const QDate wholeTo(after.year(), after.month(), 1);
+    if (wholeFrom < wholeTo) {
+        m.wholeFrom = date(wholeFrom);
+        m.wholeTo = date(wholeTo);
+    }
     m.recent = m.months && recentMonth(p.from);
     QList<Step> s = scratchTables(m, sessionMemory(), createMovements(), createTotals());
     s += foldMonthTotals(m);

@@ -105,10 +105,11 @@ class TestStockLog : public QObject {
     }
 
     // "Obrat skladu", "Inventura" and "Seznam karet" of a range that starts in the middle of a
-    // month (the opening balance takes that month's lines before it) and of one that starts on
-    // the 1st, both recent (the opening is everything less what came after), and of one years
-    // back (the months before it summed), for one centre and for all, against the same reports
-    // computed line by line.
+    // month (the opening balance takes that month's lines before it; the range its whole months
+    // from the totals and the days before and after them from the lines) and of one that is a
+    // whole month, both recent (the opening is everything less what came after), and of one
+    // years back without a whole month (the months before it summed), for one centre and for
+    // all, against the same reports computed line by line.
     void checkReports(const char *when) {
         using Type = StockReport::Type;
         const QString ours = QStringLiteral("61"), lines = QStringLiteral("62");
