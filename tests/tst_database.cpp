@@ -290,10 +290,12 @@ private slots:
     // and that statement succeeds; a save retried after it is not refused again.
     void interruptedTriggerCopyIsClosed() {
         db.exec(QStringLiteral("DROP TABLE IF EXISTS test_trigger_copy"));
-        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS test_trigger_copy")); });
+        const auto drop =
+            qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS test_trigger_copy")); });
         db.exec(QStringLiteral("CREATE TABLE test_trigger_copy (a INT NOT NULL) ENGINE=InnoDB"));
-        db.exec(QStringLiteral("CREATE TRIGGER test_trigger_copy_ins AFTER INSERT ON test_trigger_copy FOR EACH "
-                               "ROW SET @test_trigger_copy = NEW.a"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER test_trigger_copy_ins AFTER INSERT ON test_trigger_copy FOR EACH "
+                           "ROW SET @test_trigger_copy = NEW.a"));
         QFile file(QDir(db.scalar(QStringLiteral("select @@datadir")).toString())
                        .filePath(db.scalar(QStringLiteral("select database()")).toString() +
                                  QStringLiteral("/test_trigger_copy.TRG")));
@@ -311,7 +313,8 @@ private slots:
         Db other(QStringLiteral("test_trigger_other"));
         other.open(testdb::settings());
         other.exec(QStringLiteral("FLUSH LOCAL TABLES test_trigger_copy")); // opened afresh, from the file
-        QVERIFY_THROWS_EXCEPTION(DbError, other.exec(QStringLiteral("INSERT INTO test_trigger_copy VALUES (1)")));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 other.exec(QStringLiteral("INSERT INTO test_trigger_copy VALUES (1)")));
         QVERIFY(write(sound));
         // the copy is kept although the trigger is sound again: another connection meets it too
         try {
