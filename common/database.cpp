@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 // Reports run their statements on a connection of their own, in another thread: the file is
@@ -168,21 +170,29 @@ void Db::setAnswerFault(std::function<int(const QString &sql)> fault) {
 // of its tables is being opened, the reading of a trigger is cut short and the kept copy reports
 // "... has an error in its body" to every later write, although the trigger is sound: no retry
 // of the save could succeed until the copy is closed. So the copies of the tables with triggers
-// are closed here (on this server only), waiting at most two seconds for the transactions that
-// use them. Without the RELOAD privilege the statement is refused and the retries go on as
-// before; a trigger that is truly broken fails again after it.
+// that the statement names (all of them when it names none) are closed here, on this server
+// only, waiting at most two seconds for the transactions that use them. Without the RELOAD
+// privilege the statement is refused and the retries go on as before; a trigger that is truly
+// broken fails again after it.
 void Db::evictBrokenTriggers() noexcept {
-    m_brokenTriggerSeen = false;
+    const QString statement = std::exchange(m_brokenTriggerStatement, QString());
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("select distinct EVENT_OBJECT_TABLE from information_schema.TRIGGERS where "
                                "TRIGGER_SCHEMA = database()")))
         return;
-    QStringList tables;
-    while (q.next())
-        tables << QLatin1Char('`') + q.value(0).toString() + QLatin1Char('`');
+    QStringList all, named;
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        all << table;
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (word.match(statement).hasMatch()) named << table;
+    }
+    const QStringList &tables = named.isEmpty() ? all : named;
     if (tables.isEmpty()) return;
-    const QString flush = QStringLiteral("SET STATEMENT lock_wait_timeout=2 FOR FLUSH LOCAL TABLES ") +
-                          tables.join(QStringLiteral(", "));
+    QString flush = QStringLiteral("SET STATEMENT lock_wait_timeout=2 FOR FLUSH LOCAL TABLES ");
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        flush += (i ? QStringLiteral(", `") : QStringLiteral("`")) + tables[i] + QLatin1Char('`');
     QElapsedTimer t;
     t.start();
     QSqlQuery f(handle());
@@ -193,7 +203,7 @@ void Db::evictBrokenTriggers() noexcept {
 QSqlQuery Db::run(const QString &sql) {
     if (!isOpen() && m_settings)
         open(ConnectionSettings(*m_settings)); // connect again after a lost or failed connection
-    if (m_brokenTriggerSeen && !m_inTransaction && isOpen()) evictBrokenTriggers();
+    if (!m_brokenTriggerStatement.isEmpty() && !m_inTransaction && isOpen()) evictBrokenTriggers();
     if (!isOpen()) {
         StatementLog::record(sql, 0, QStringLiteral("not connected"));
         throw DbError(QStringLiteral("Není spojení s databází."), 0, sql);
@@ -217,7 +227,7 @@ QSqlQuery Db::run(const QString &sql) {
                 : q.lastError();
         StatementLog::record(sql, ns, errorText(e));
         const int code = errorCode(e);
-        if (errorText(e).contains(QLatin1String("has an error in its body"))) m_brokenTriggerSeen = true;
+        if (errorText(e).contains(QLatin1String("has an error in its body"))) m_brokenTriggerStatement = sql;
         if (code == 2006 || code == 2013) {
             // the server has gone: what the session had (transaction, temporary tables) is lost
             const std::optional<ConnectionSettings> settings = m_settings;

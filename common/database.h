@@ -153,9 +153,10 @@ private:
 
     QString m_name;
     bool m_inTransaction = false;
-    // A trigger whose reading was interrupted was met: the tables' cached copies are closed
-    // before the next statement outside a transaction (evictBrokenTriggers).
-    bool m_brokenTriggerSeen = false;
+    // A trigger whose reading was interrupted was met by this statement: the kept copies of the
+    // tables it writes are closed before the next statement outside a transaction
+    // (evictBrokenTriggers).
+    QString m_brokenTriggerStatement;
     std::optional<ConnectionSettings> m_settings; // what to connect to again, set by open()
 };
 

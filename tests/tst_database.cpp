@@ -324,7 +324,12 @@ private slots:
             QVERIFY2(e.text().contains(QLatin1String("has an error in its body")), qPrintable(e.text()));
             QVERIFY(e.conflict());
         }
-        // the save is tried again, as after any conflict: the copies are closed first
+        // the save is tried again, as after any conflict: the copy of the table it wrote is
+        // closed first, and no other (the tills' table is left alone)
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("sql.log"));
+        StatementLog::setFile(log);
+        const auto logOff = qScopeGuard([] { StatementLog::setFile({}); });
         int attempts = 0;
         const testdb::PausedRetry paused;
         retryOnConflict([&] {
@@ -334,6 +339,13 @@ private slots:
             db.exec(QStringLiteral("COMMIT"));
         });
         QCOMPARE(attempts, 1);
+        StatementLog::setFile({});
+        QFile written(log);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString statements = QString::fromUtf8(written.readAll());
+        QVERIFY2(statements.contains(QLatin1String("FLUSH LOCAL TABLES `test_trigger_copy`\n")),
+                 qPrintable(statements));
+        QVERIFY2(!statements.contains(QLatin1String("uctenkynakl")), qPrintable(statements));
         QCOMPARE(db.scalar(QStringLiteral("select @test_trigger_copy")).toInt(), 3);
         QCOMPARE(db.scalar(QStringLiteral("select group_concat(a) from test_trigger_copy")).toString(),
                  QStringLiteral("3"));
