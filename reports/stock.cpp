@@ -275,16 +275,18 @@ SqlText lineSums(const Movements &m, Source source, int period, const QString &s
     return q;
 }
 
-// The whole months before the month of "Datum od" from the month totals, into the holding
-// table as opening sums.
-SqlText monthSums(const Movements &m, Source source) {
-    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
-              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
-              QStringLiteral("select 0,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)"),
-              QStringLiteral(" from stav_mesice FORCE INDEX (PRIMARY) where ZDROJ='%1'")
-                  .arg(QLatin1Char(kZdroj[int(source)]))};
+// Whole months from the month totals into the holding table as `period`'s sums (0 opening,
+// 1 range): those `months` selects (a condition on MESIC), read by `index`.
+SqlText monthSums(const Movements &m, Source source, int period, const char *index, const QString &months) {
+    SqlText q{
+        QStringLiteral("INSERT INTO ") + m.sums(source),
+        QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
+        QStringLiteral("select %1,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)").arg(period),
+        QStringLiteral(" from stav_mesice FORCE INDEX (%1) where ZDROJ='%2'")
+            .arg(QLatin1String(index))
+            .arg(QLatin1Char(kZdroj[int(source)]))};
     if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
-    q << QStringLiteral(" and MESIC<") + m.month;
+    q << months;
     if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
     q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
     return q;
@@ -335,23 +337,9 @@ QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
 QList<SqlText> openingSums(const Movements &m, Source source) {
     if (!m.months) return {lineSums(m, source, 0, QString(), m.from)};
     if (m.recent) return openingFromTheEnd(m, source);
-    QList<SqlText> q{monthSums(m, source)};
+    // the whole months before the month of "Datum od"
+    QList<SqlText> q{monthSums(m, source, 0, "PRIMARY", QStringLiteral(" and MESIC<") + m.month)};
     if (m.month != m.from) q << lineSums(m, source, 0, m.month, m.from);
-    return q;
-}
-
-// The whole months of the range from the month totals, into the holding table as the range's
-// sums; read by the month index, which carries every column read.
-SqlText wholeMonthSums(const Movements &m, Source source) {
-    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
-              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
-              QStringLiteral("select 1,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)"),
-              QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ZDROJ='%1'")
-                  .arg(QLatin1Char(kZdroj[int(source)]))};
-    if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
-    q << QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo;
-    if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
     return q;
 }
 
@@ -359,7 +347,10 @@ SqlText wholeMonthSums(const Movements &m, Source source) {
 // before and after them; without the totals (or without a whole month) every line of the range.
 QList<SqlText> rangeSums(const Movements &m, Source source) {
     if (!m.months || m.wholeFrom.isEmpty()) return {lineSums(m, source, 1, m.from, m.to)};
-    QList<SqlText> q{wholeMonthSums(m, source)};
+    // by the month index, which carries every column read
+    QList<SqlText> q{
+        monthSums(m, source, 1, "stav_mesice_mesic",
+                  QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo)};
     if (m.from != m.wholeFrom) q << lineSums(m, source, 1, m.from, m.wholeFrom);
     if (m.wholeTo != m.to) q << lineSums(m, source, 1, m.wholeTo, m.to);
     return q;
