@@ -81,8 +81,8 @@ SqlText StockReport::sessionMemory() {
     return SqlText{QStringLiteral("SET SESSION tmp_table_size=268435456, max_heap_table_size=268435456")};
 }
 
-SqlText StockReport::createMovements() const {
-    return createTable(table(1), QList<Column>(std::begin(kMovements), std::end(kMovements)));
+SqlText StockReport::createMovements(const QString &name) {
+    return createTable(name, QList<Column>(std::begin(kMovements), std::end(kMovements)));
 }
 
 SqlText StockReport::createTotals() const {
@@ -163,7 +163,9 @@ using Step = StockReport::Step;
 using Lane = Step::Lane;
 using Type = StockReport::Type;
 
-// The three sources of movements, in the order in which their rows enter tmp{ws}sest1.
+// The three sources of movements, in the order in which the literal chain copied their lines
+// into tmp{ws}sest1: an item's columns that are not summed come from the first of them that
+// has a line of the item (the opening before the range of each source).
 enum class Source { Receipts, Tills, Notes };
 
 // The order of a source's lines as one number, by which the first line of an item is chosen:
@@ -172,11 +174,15 @@ enum class Source { Receipts, Tills, Notes };
 const char *const kDocumentOrder = "CAST(TO_DAYS(p.DATUM) AS DECIMAL(40,0))*1000000000000000000000000000000"
                                    "+CAST(p.CISLODOKLA AS DECIMAL(40,0))*100000000000+r.id";
 const char *const kTillOrder = "CAST(TO_SECONDS(DATUM) AS DECIMAL(40,0))*100000000000+id";
-const char *const kLineId = "CAST(PORADI MOD 100000000000 AS SIGNED)";
+// The order number below which every line of a source lies before the day `day` (an SQL date).
+QString orderBound(Source source, const QString &day) {
+    return source == Source::Tills
+               ? QStringLiteral("CAST(TO_SECONDS(%1) AS DECIMAL(40,0))*100000000000").arg(day)
+               : QStringLiteral("CAST(TO_DAYS(%1) AS DECIMAL(40,0))*1000000000000000000000000000000")
+                     .arg(day);
+}
 // The sources' letters in stav_mesice and stav_celkem, by Source.
 const char kZdroj[] = {'P', 'U', 'D'};
-// The order number of sums that are taken away: above every line's, so never the first.
-const char *const kNoLine = "1000000000000000000000000000000000000000";
 
 // Every trigger of db/stav.sql: with all of them in place the month totals are kept.
 const char *const kLogTriggers[] = {"stav_prirad_ins",      "stav_prirad_upd",      "stav_prirad_del",
@@ -189,8 +195,9 @@ const char *const kLogTriggers[] = {"stav_prirad_ins",      "stav_prirad_upd",  
 // What the movement chain works with: its tables and the report's choices as SQL text.
 struct Movements {
     const StockReport::Params &p;
-    QString t1, t2, t3, t4;
+    QString t2, t3, t4;
     QString holding[3]; // the sums of each source, by Source
+    QString repeated;   // the ids of catalogue rows whose code an earlier row of the centre has
     QString from, to;   // the range as SQL dates, `to` the day after its last
     QString month;      // the first day of the month of "Datum od"
     QString nextMonth;  // the first day of the month after it
@@ -201,133 +208,175 @@ struct Movements {
     bool recent; // ... as stav_celkem less what came after (fewer months after than before)
 
     const QString &sums(Source s) const { return holding[int(s)]; }
+    QString centre(const QString &column) const {
+        return p.centre.isEmpty() ? QString()
+                                  : QStringLiteral(" and ") + column + QLatin1Char('=') + quoted(p.centre);
+    }
+    QString code(const QString &column) const {
+        return jkp.isEmpty() ? QString() : QStringLiteral(" and ") + column + QStringLiteral(" LIKE ") + jkp;
+    }
+    // One centre's items fit in memory; every centre's of a large chain may not.
+    QString engine() const {
+        return p.centre.isEmpty() ? QStringLiteral("MyISAM") : QStringLiteral("MEMORY");
+    }
 };
 
-// The holding table of one source: per centre and item of the opening (OBDOBI 0) or the range
-// (OBDOBI 1), the quantity, value and additional amount, each line taken to the scratch
-// columns' decimals, and the order number of the item's first line; where the totals keep
-// what the report takes from that line (PRVNI 1), those columns too.
-QList<SqlText> holdingTable(const QString &name) {
+// The holding table of one source: one row per centre and item (the key, in the collation of
+// the scratch tables, which groups the codes as the literal chain's grouping did), with the sums
+// of the opening (M0, C0, V0) and of the range (M1, C1, V1): quantity, value and additional
+// amount, each line taken to the scratch columns' decimals; P0 and P1 the order number of the
+// period's first line (NULL: the item has no line in that period, and the period no row in the
+// literal chain); and the item's first line ever as the totals keep it, KPORADI its order number,
+// which serves the period whose first line it is.
+QList<SqlText> holdingTable(const Movements &m, Source source) {
+    const QString &name = m.sums(source);
     return {
         SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + name},
         SqlText{
             QStringLiteral("CREATE TABLE ") + name,
-            QStringLiteral(" (`OBDOBI` TINYINT NOT NULL, `STREDISKO` VARCHAR(10) NOT NULL, `JKPOV` "
-                           "VARCHAR(20) NOT NULL,"),
-            QStringLiteral(" `MNOZ` DECIMAL(24,4) NOT NULL, `CENAR` DECIMAL(24,2) NOT NULL, `VOCASEK` "
-                           "DECIMAL(24,2) NOT NULL,"),
-            QStringLiteral(
-                " `PORADI` DECIMAL(40,0) NOT NULL, `CISLODOKLA` BIGINT NULL, `PSTREDISKO` VARCHAR(10) NULL,"),
+            QStringLiteral(" (`STREDISKO` VARCHAR(10) NOT NULL, `JKPOV` VARCHAR(20) NOT NULL,"),
+            QStringLiteral(" `M0` DECIMAL(24,4) NOT NULL DEFAULT 0, `C0` DECIMAL(24,2) NOT NULL DEFAULT 0,"
+                           " `V0` DECIMAL(24,2) NOT NULL DEFAULT 0, `P0` DECIMAL(40,0) NULL,"),
+            QStringLiteral(" `M1` DECIMAL(24,4) NOT NULL DEFAULT 0, `C1` DECIMAL(24,2) NOT NULL DEFAULT 0,"
+                           " `V1` DECIMAL(24,2) NOT NULL DEFAULT 0, `P1` DECIMAL(40,0) NULL,"),
+            QStringLiteral(" `KPORADI` DECIMAL(40,0) NULL, `CISLODOKLA` BIGINT NULL, `PSTREDISKO` "
+                           "VARCHAR(10) NULL,"),
             QStringLiteral(" `PJKPOV` VARCHAR(20) NULL, `DATUM` DATE NULL,"),
             QStringLiteral(" `NAZEV` VARCHAR(40) NULL, `MJ` CHAR(3) NULL, `NC` DOUBLE NULL,"),
-            QStringLiteral(" `PRVNI` TINYINT NOT NULL DEFAULT 0)"
-                           " ENGINE=MyISAM DEFAULT CHARSET=cp1250")}};
+            QStringLiteral(" PRIMARY KEY (`STREDISKO`,`JKPOV`)) ENGINE=") + m.engine() +
+                QStringLiteral(" DEFAULT CHARSET=cp1250")}};
 }
 
 // The lines of one source dated from `since` (empty: from the beginning) up to `until`, summed
-// into its holding table as `period` (0 opening, 1 range), or with `away` as sums taken away
-// from the opening. The plan is fixed: the headers (or the till lines) are read by their date
-// index, the document lines by their document's number.
-SqlText lineSums(const Movements &m, Source source, int period, const QString &since, const QString &until,
-                 bool away = false) {
-    const QString sign = away ? QStringLiteral("-") : QString();
+// per centre and item: STREDISKO, JKPOV, MNOZ, CENAR, VOCASEK and PORADI, the order number of
+// the first. The plan is fixed: the headers (or the till lines) are read by their date index,
+// the document lines by their document's number.
+SqlText lineSums(const Movements &m, Source source, const QString &since, const QString &until) {
     auto dated = [&](const QString &column) {
         QString w = QStringLiteral(" where ");
         if (!since.isEmpty()) w += column + QStringLiteral(">=") + since + QStringLiteral(" and ");
         return w + column + QLatin1Char('<') + until;
     };
-    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source),
-              QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)")};
-    const QString centre = m.p.centre.isEmpty() ? QString() : quoted(m.p.centre);
     if (source == Source::Tills) {
-        q << QStringLiteral("select %1,STREDISKO,JKPOV,%2sum(CAST(MNOZ AS DECIMAL(12,4))),"
-                            "%2sum(CAST(CENAR AS DECIMAL(12,2))),%2sum(CAST(VOCASEK AS DECIMAL(12,2))),%3")
-                 .arg(period)
-                 .arg(sign, away ? QLatin1String(kNoLine)
-                                 : QStringLiteral("min(%1)").arg(QLatin1String(kTillOrder)));
+        SqlText q{QStringLiteral("select STREDISKO,JKPOV,sum(CAST(MNOZ AS DECIMAL(12,4))) as MNOZ,"
+                                 "sum(CAST(CENAR AS DECIMAL(12,2))) as CENAR,sum(CAST(VOCASEK AS "
+                                 "DECIMAL(12,2))) as VOCASEK,min(%1) as PORADI")
+                      .arg(QLatin1String(kTillOrder))};
         q << QStringLiteral(" from uctenkynakl FORCE INDEX (uctenkynakl_dat)")
-          << dated(QStringLiteral("datum"));
-        if (!centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + centre;
-        if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+          << dated(QStringLiteral("datum"))
+          << m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV"));
         q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
         return q;
     }
     const bool receipts = source == Source::Receipts;
-    q << QStringLiteral("select %1,p.STREDISKO,r.JKPOV,%2sum(CAST(r.MNOZ AS DECIMAL(12,4))),"
-                        "%2sum(CAST(r.CENAR AS DECIMAL(12,2))),%3,%4")
-             .arg(period)
-             .arg(sign,
-                  receipts ? QStringLiteral("0")
-                           : sign + QStringLiteral("sum(CAST(r.VOCASEK AS DECIMAL(12,2)))"),
-                  away ? QLatin1String(kNoLine)
-                       : QStringLiteral("min(%1)").arg(QLatin1String(kDocumentOrder)));
+    SqlText q{
+        QStringLiteral("select p.STREDISKO as STREDISKO,r.JKPOV as JKPOV,sum(CAST(r.MNOZ AS "
+                       "DECIMAL(12,4))) as MNOZ,sum(CAST(r.CENAR AS DECIMAL(12,2))) as CENAR,%1 as "
+                       "VOCASEK,min(%2) as PORADI")
+            .arg(receipts ? QStringLiteral("0") : QStringLiteral("sum(CAST(r.VOCASEK AS DECIMAL(12,2)))"),
+                 QLatin1String(kDocumentOrder))};
     if (receipts)
         q << QStringLiteral(" from prijem p FORCE INDEX (prijem_datum)"
                             " STRAIGHT_JOIN prirad r FORCE INDEX (prirad_cis) ON r.CISLODOKLA=p.CISLODOKLA");
     else
-        q << (centre.isEmpty() ? QStringLiteral(" from dl p")
-                               : QStringLiteral(" from dl p FORCE INDEX (dl_str_dat)"))
+        q << (m.p.centre.isEmpty() ? QStringLiteral(" from dl p")
+                                   : QStringLiteral(" from dl p FORCE INDEX (dl_str_dat)"))
           << QStringLiteral(" STRAIGHT_JOIN dlrad r FORCE INDEX (dlrad_cis) ON r.CISLODOKLA=p.CISLODOKLA");
-    q << dated(QStringLiteral("p.datum"));
-    if (!centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + centre;
-    if (!m.jkp.isEmpty()) q << QStringLiteral(" and r.JKPOV LIKE ") + m.jkp;
+    q << dated(QStringLiteral("p.datum"))
+      << m.centre(QStringLiteral("p.STREDISKO")) + m.code(QStringLiteral("r.JKPOV"));
     q << QStringLiteral(" group by p.STREDISKO,r.JKPOV order by null");
     return q;
 }
 
-// Whole months from the month totals into the holding table as `period`'s sums (0 opening,
-// 1 range): those `months` selects (a condition on MESIC), read by `index`.
-SqlText monthSums(const Movements &m, Source source, int period, const char *index, const QString &months) {
+// Whole months from the month totals, summed per centre and item as lineSums() sums lines:
+// those `months` selects (a condition on MESIC), read by the month index, which carries every
+// column read.
+SqlText monthSums(const Movements &m, Source source, const QString &months) {
+    return SqlText{
+        QStringLiteral("select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
+                       "VOCASEK,min(PORADI) as PORADI"),
+        QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ZDROJ='%1'")
+                .arg(QLatin1Char(kZdroj[int(source)])) +
+            m.centre(QStringLiteral("STREDISKO")),
+        months + m.code(QStringLiteral("JKPOV")), QStringLiteral(" group by STREDISKO,JKPOV order by null")};
+}
+
+// Sums (lineSums() or monthSums()) added to `period` (0 opening, 1 range) of the source's
+// holding table; the period's first line is the lowest order number.
+SqlText addSums(const Movements &m, Source source, int period, const SqlText &sums) {
+    const QString n = QString::number(period);
     SqlText q{
-        QStringLiteral("INSERT INTO ") + m.sums(source),
-        QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)"),
-        QStringLiteral("select %1,STREDISKO,JKPOV,sum(MNOZ),sum(CENAR),sum(VOCASEK),min(PORADI)").arg(period),
-        QStringLiteral(" from stav_mesice FORCE INDEX (%1) where ZDROJ='%2'")
-            .arg(QLatin1String(index))
-            .arg(QLatin1Char(kZdroj[int(source)]))};
-    if (!m.p.centre.isEmpty()) q << QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
-    q << months;
-    if (!m.jkp.isEmpty()) q << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    q << QStringLiteral(" group by STREDISKO,JKPOV order by null");
+        QStringLiteral("INSERT INTO ") + m.sums(source) +
+        QStringLiteral(" (STREDISKO,JKPOV,M%1,C%1,V%1,P%1) select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"
+                       " from (")
+            .arg(n)};
+    q << sums;
+    q << QStringLiteral(
+             ") s ON DUPLICATE KEY UPDATE M%1=M%1+VALUES(M%1),C%1=C%1+VALUES(C%1),V%1=V%1+VALUES(V%1),"
+             "P%1=IF(P%1 IS NULL OR VALUES(P%1)<P%1,VALUES(P%1),P%1)")
+             .arg(n);
     return q;
+}
+
+// Sums taken away from the opening of the items that have one (an item whose every line came
+// after "Datum od" has no opening, and what came after makes none).
+SqlText takeAway(const Movements &m, Source source, const SqlText &sums) {
+    SqlText q{QStringLiteral("UPDATE (")};
+    q << sums;
+    q << QStringLiteral(") s STRAIGHT_JOIN ") + m.sums(source) +
+             QStringLiteral(" h ON h.STREDISKO=s.STREDISKO and h.JKPOV=s.JKPOV")
+      << QStringLiteral(" SET h.M0=h.M0-s.MNOZ,h.C0=h.C0-s.CENAR,h.V0=h.V0-s.VOCASEK where h.P0 IS NOT NULL");
+    return q;
+}
+
+// The first line columns stav_celkem keeps, as the holding table names them.
+const char *const kKept = "CISLODOKLA,PSTREDISKO,PJKPOV,DATUM,NAZEV,MJ,NC";
+
+// The first lines ever that came within the range, as the totals keep them, for the items the
+// range has (an opening of the months before reads no row of the totals).
+SqlText keptFirstLines(const Movements &m, Source source) {
+    QString update;
+    for (const QString &c : QString::fromLatin1(kKept).split(QLatin1Char(',')))
+        update += QLatin1Char(',') + c + QStringLiteral("=VALUES(") + c + QLatin1Char(')');
+    return SqlText{
+        QStringLiteral("INSERT INTO ") + m.sums(source) +
+            QStringLiteral(" (STREDISKO,JKPOV,KPORADI,%1)").arg(QLatin1String(kKept)),
+        QStringLiteral(
+            "select STREDISKO,JKPOV,PORADI,%1 from stav_celkem FORCE INDEX (PRIMARY) where ZDROJ='%2'")
+                .arg(QLatin1String(kKept))
+                .arg(QLatin1Char(kZdroj[int(source)])) +
+            m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV")),
+        QStringLiteral(" and PRVNI=1 and PORADI>=%1 and PORADI<%2")
+            .arg(orderBound(source, m.from), orderBound(source, m.to)),
+        QStringLiteral(" ON DUPLICATE KEY UPDATE KPORADI=VALUES(KPORADI)") + update};
 }
 
 // The opening sums of a recent "Datum od": every line of the item (stav_celkem) where its first
 // line came before "Datum od", less the months after its month and the lines from "Datum od" to
 // the end of its month (from the first of a month: less that month and those after it). The
-// first line ever is the first before "Datum od" when it came before.
+// totals' row also gives the item's first line ever, kept for the opening or, when it came
+// within the range, for the range.
 QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
-    const QString zdroj = QStringLiteral("ZDROJ='%1'").arg(QLatin1Char(kZdroj[int(source)]));
-    const QString bound =
-        source == Source::Tills
-            ? QStringLiteral("CAST(TO_SECONDS(%1) AS DECIMAL(40,0))*100000000000").arg(m.from)
-            : QStringLiteral("CAST(TO_DAYS(%1) AS DECIMAL(40,0))*1000000000000000000000000000000")
-                  .arg(m.from);
-    const QString centre =
-        m.p.centre.isEmpty() ? QString() : QStringLiteral(" and STREDISKO=") + quoted(m.p.centre);
-    const QString jkp = m.jkp.isEmpty() ? QString() : QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    const QString into = QStringLiteral("INSERT INTO ") + m.sums(source) +
-                         QStringLiteral("(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI)");
+    const QString before = orderBound(source, m.from);
     // from the first of a month: its whole month is taken away with the months after it
     const bool fromMonthStart = m.from == m.month;
-    QList<SqlText> q{
-        SqlText{QStringLiteral("INSERT INTO ") + m.sums(source) +
-                    QStringLiteral(
-                        "(OBDOBI,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI,CISLODOKLA,PSTREDISKO,PJKPOV,"
-                        "DATUM,NAZEV,MJ,NC,PRVNI)"),
-                QStringLiteral(
-                    "select 0,STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI,CISLODOKLA,PSTREDISKO,PJKPOV,DATUM,"
-                    "NAZEV,MJ,NC,PRVNI"),
-                QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ") + zdroj + centre + jkp,
-                QStringLiteral(" and PORADI<") + bound},
-        SqlText{into,
-                QStringLiteral("select 0,STREDISKO,JKPOV,-sum(MNOZ),-sum(CENAR),-sum(VOCASEK),%1")
-                    .arg(QLatin1String(kNoLine)),
-                QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ") + zdroj + centre,
-                (fromMonthStart ? QStringLiteral(" and MESIC>=") : QStringLiteral(" and MESIC>")) + m.month +
-                    jkp,
-                QStringLiteral(" group by STREDISKO,JKPOV order by null")}};
-    if (!fromMonthStart) q << lineSums(m, source, 0, m.from, m.nextMonth, true);
+    QList<SqlText> q{SqlText{
+        QStringLiteral("INSERT INTO ") + m.sums(source) +
+            QStringLiteral(" (STREDISKO,JKPOV,M0,C0,V0,P0,KPORADI,%1)").arg(QLatin1String(kKept)),
+        QStringLiteral(
+            "select STREDISKO,JKPOV,IF(PORADI<%1,MNOZ,0),IF(PORADI<%1,CENAR,0),IF(PORADI<%1,VOCASEK,0),"
+            "IF(PORADI<%1,PORADI,NULL),IF(PRVNI=1,PORADI,NULL),%2")
+            .arg(before, QLatin1String(kKept)),
+        QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ZDROJ='%1'")
+                .arg(QLatin1Char(kZdroj[int(source)])) +
+            m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV")),
+        QStringLiteral(" and PORADI<") + orderBound(source, m.to)}};
+    q << takeAway(
+        m, source,
+        monthSums(m, source,
+                  (fromMonthStart ? QStringLiteral(" and MESIC>=") : QStringLiteral(" and MESIC>")) +
+                      m.month));
+    if (!fromMonthStart) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
     return q;
 }
 
@@ -335,32 +384,38 @@ QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
 // month up to "Datum od" (or, for a recent "Datum od", all less what came after); without the
 // totals every line before "Datum od".
 QList<SqlText> openingSums(const Movements &m, Source source) {
-    if (!m.months) return {lineSums(m, source, 0, QString(), m.from)};
+    if (!m.months) return {addSums(m, source, 0, lineSums(m, source, QString(), m.from))};
     if (m.recent) return openingFromTheEnd(m, source);
     // the whole months before the month of "Datum od"
-    QList<SqlText> q{monthSums(m, source, 0, "PRIMARY", QStringLiteral(" and MESIC<") + m.month)};
-    if (m.month != m.from) q << lineSums(m, source, 0, m.month, m.from);
+    QList<SqlText> q{addSums(m, source, 0, monthSums(m, source, QStringLiteral(" and MESIC<") + m.month))};
+    if (m.month != m.from) q << addSums(m, source, 0, lineSums(m, source, m.month, m.from));
     return q;
 }
 
 // One source's sums of the range: its whole months from the totals and the lines of the days
 // before and after them; without the totals (or without a whole month) every line of the range.
+// Of an item whose first line ever came within the range, the totals keep that line (a recent
+// opening has read it with the totals already).
 QList<SqlText> rangeSums(const Movements &m, Source source) {
-    if (!m.months || m.wholeFrom.isEmpty()) return {lineSums(m, source, 1, m.from, m.to)};
-    // by the month index, which carries every column read
-    QList<SqlText> q{
-        monthSums(m, source, 1, "stav_mesice_mesic",
-                  QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo)};
-    if (m.from != m.wholeFrom) q << lineSums(m, source, 1, m.from, m.wholeFrom);
-    if (m.wholeTo != m.to) q << lineSums(m, source, 1, m.wholeTo, m.to);
+    if (!m.months || m.wholeFrom.isEmpty()) {
+        QList<SqlText> q{addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
+        if (m.months && !m.recent) q << keptFirstLines(m, source);
+        return q;
+    }
+    QList<SqlText> q{addSums(
+        m, source, 1,
+        monthSums(m, source,
+                  QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo))};
+    if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
+    if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
+    if (!m.recent) q << keptFirstLines(m, source);
     return q;
 }
 
-// The scratch tables of the movements and of the totals.
-QList<Step> scratchTables(const Movements &m, const SqlText &memory, const SqlText &movements,
-                          const SqlText &totals) {
-    return {Step{memory, 15}, Step{movements, 20},
-            Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t2}, 25}, Step{totals, 30}};
+// The scratch table of the totals (the movements go into the holding tables).
+QList<Step> scratchTables(const Movements &m, const SqlText &memory, const SqlText &totals) {
+    return {Step{memory, 15}, Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t2}, 25},
+            Step{totals, 30}};
 }
 
 // The month totals brought up to date with what the lines' writers logged since the last call;
@@ -372,14 +427,28 @@ QList<Step> foldMonthTotals(const Movements &m) {
     return {s};
 }
 
-// The till lines, the longest scan, summed on the side lane.
+// The catalogue rows whose centre and code (as the index on them compares) an earlier row has:
+// the totals take the group, name and kind of the first.
+QList<SqlText> repeatedCodes(const Movements &m) {
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.repeated},
+            SqlText{QStringLiteral("CREATE TABLE ") + m.repeated + QStringLiteral(" ENGINE=MEMORY"),
+                    QStringLiteral(" select d.id from seznam d FORCE INDEX (seznam_str_jkp)"
+                                   " STRAIGHT_JOIN seznam e FORCE INDEX (seznam_str_jkp)"
+                                   " ON e.STREDISKO=d.STREDISKO and e.JKPOV=d.JKPOV and e.id<d.id"),
+                    QStringLiteral(" where 1=1") + m.centre(QStringLiteral("d.STREDISKO")) +
+                        m.code(QStringLiteral("d.JKPOV"))}};
+}
+
+// The till lines, the longest scan, summed on the side lane, and the repeated codes after them.
 QList<Step> tillLane(const Movements &m, const SqlText &memory) {
     QList<Step> s{Step{memory, 30, Lane::Side}};
-    for (const SqlText &q : holdingTable(m.sums(Source::Tills)))
+    for (const SqlText &q : holdingTable(m, Source::Tills))
         s << Step{q, 30, Lane::Side};
     for (const SqlText &q : openingSums(m, Source::Tills))
         s << Step{q, 45, Lane::Side};
     for (const SqlText &q : rangeSums(m, Source::Tills))
+        s << Step{q, 50, Lane::Side};
+    for (const SqlText &q : repeatedCodes(m))
         s << Step{q, 50, Lane::Side};
     return s;
 }
@@ -389,7 +458,7 @@ QList<Step> documentSums(const Movements &m) {
     QList<Step> s;
     for (const Source source : {Source::Receipts, Source::Notes}) {
         const int at = source == Source::Receipts ? 35 : 45;
-        for (const SqlText &q : holdingTable(m.sums(source)))
+        for (const SqlText &q : holdingTable(m, source))
             s << Step{q, at};
         for (const SqlText &q : openingSums(m, source))
             s << Step{q, at};
@@ -400,7 +469,7 @@ QList<Step> documentSums(const Movements &m) {
 }
 
 // The card list's copy of the catalogue needs none of the movements: made on the side lane
-// while the movements are folded.
+// while the totals are made.
 QList<Step> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
     QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 80, Lane::Side}};
@@ -415,149 +484,136 @@ QList<Step> catalogueCopy(const Movements &m) {
     return s;
 }
 
-// One source's sums of the opening or the range as rows of tmp{ws}sest1, one per centre and
-// item. The columns that are not summed (document, date, code, name, unit, price) are those of
-// the item's first line in the source's order, so that the loose grouping of tmp{ws}sest2 takes
-// what it would take from a table that held every line in that order: kept with the totals
-// (f), or else read from the line (r) and its header (p). Till and delivery-note sums carry the
-// additional amount, folded into the purchase value here.
-SqlText intoMovements(const Movements &m, Source source, int period) {
-    const bool opening = period == 0, receipts = source == Source::Receipts;
-    SqlText q{QStringLiteral("INSERT INTO ") + m.t1};
-    if (receipts)
-        q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)")
-                      : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"));
-    else
-        q << (opening ? QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)")
-                      : QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"));
-    // the first line kept with the totals (h.K: the item's first row holds it; only the totals'
-    // row of an item does), or the line (r), and for documents its header (p)
-    const QString head = source == Source::Tills ? QStringLiteral("r") : QStringLiteral("p");
-    // IF(h.K, kept, read from the line), each with what stands in for a missing value
-    auto first = [&](const char *column, const QString &line, const QString &missing) {
-        return QStringLiteral("IF(h.K,COALESCE(h.K%1,%3),COALESCE(%2,%3))")
-            .arg(QLatin1String(column), line, missing);
-    };
-    q << QStringLiteral("select ") +
-             first("CISLODOKLA", head + QStringLiteral(".CISLODOKLA"), QStringLiteral("0")) +
-             QLatin1Char(',') +
-             first("STREDISKO", head + QStringLiteral(".STREDISKO"), QStringLiteral("h.STREDISKO")) +
-             QLatin1Char(',') + first("DATUM", head + QStringLiteral(".DATUM"), m.from) + QLatin1Char(',') +
-             first("JKPOV", QStringLiteral("r.JKPOV"), QStringLiteral("h.JKPOV")) + QLatin1Char(',') +
-             first("NAZEV", QStringLiteral("r.NAZEV"), QStringLiteral("''")) + QLatin1Char(',') +
-             first("MJ", QStringLiteral("r.MJ"), QStringLiteral("''")) + QLatin1Char(',');
-    const QString nc = first("NC", QStringLiteral("r.NC"), QStringLiteral("0"));
-    if (receipts)
-        q << QStringLiteral("h.MNOZ,%1,h.CENAR").arg(nc);
-    else if (opening)
-        q << QStringLiteral("-h.MNOZ,%1,-h.CENAR-h.VOCASEK,-h.VOCASEK").arg(nc);
-    else
-        q << QStringLiteral("h.MNOZ,%1,h.CENAR+h.VOCASEK,h.VOCASEK").arg(nc);
-    // each aggregate once (g), the choice between the kept line and the line read from them (h)
+// The totals per item in one statement, as the literal chain gave them: it copied each source's
+// lines of the opening and of the range into tmp{ws}sest1 (receipts, till lines, delivery
+// notes; each its opening first), grouped them per centre and item into tmp{ws}sest2 taking the
+// columns that are not summed (code and centre as written, name, unit, price) from the item's
+// first row there, dropped the items nothing moved, gave the rest the catalogue's group, name
+// and kind (of a code held twice, the first row by the index on centre and code) and dropped the
+// work items. Here the item's rank R (0 to 5) is the first of those six periods that has a line
+// of the item, and the columns come from that period's first line: kept with the totals, or read
+// by its id (and for documents its header). "Inventura" also takes the average price of what is
+// left and drops the items with nothing left.
+SqlText itemRows(const Movements &m) {
+    const bool inventory = m.p.type == Type::Inventory;
+    const char *const sources[] = {"p", "u", "d"};
     QString kept;
-    for (const char *column : {"CISLODOKLA", "STREDISKO", "JKPOV", "DATUM", "NAZEV", "MJ", "NC"}) {
-        const QLatin1String c(column);
-        const QString stored = c == QLatin1String("STREDISKO") || c == QLatin1String("JKPOV")
-                                   ? QLatin1Char('P') + c
-                                   : QString(c);
-        kept += QStringLiteral(",max(IF(PRVNI=1,%1,NULL)) as K%2").arg(stored, c);
-    }
+    for (const char *s : sources)
+        for (const QString &c :
+             QStringLiteral("KPORADI,%1").arg(QLatin1String(kKept)).split(QLatin1Char(',')))
+            kept += QStringLiteral(",%1.%2 as %1%2").arg(QLatin1String(s), c);
+    // the period's line is there: its first line's order number
+    auto has = [](const char *s, int period) {
+        return QStringLiteral("%1.P%2 IS NOT NULL").arg(QLatin1String(s)).arg(period);
+    };
+    auto ifHas = [&](const char *s, int period, const QString &value) {
+        return QStringLiteral("IF(%1,%2,0)").arg(has(s, period), value);
+    };
+    // the kept line is the chosen period's first line
+    const QString isKept = QStringLiteral("IFNULL(y.KP=y.FP,0)");
+    auto first = [&](const QString &keptColumn, const QString &receipt, const QString &till,
+                     const QString &note, const QString &missing) {
+        return QStringLiteral(
+                   "IF(%1,COALESCE(CASE y.R DIV 2 WHEN 0 THEN y.p%2 WHEN 1 THEN y.u%2 ELSE y.d%2 END,%6),"
+                   "COALESCE(CASE WHEN y.R<2 THEN %3 WHEN y.R<4 THEN %4 ELSE %5 END,%6))")
+            .arg(isKept, keptColumn, receipt, till, note, missing);
+    };
+    const QString price = QStringLiteral("CAST(") +
+                          first(QStringLiteral("NC"), QStringLiteral("rp.NC"), QStringLiteral("ru.NC"),
+                                QStringLiteral("rd.NC"), QStringLiteral("0")) +
+                          QStringLiteral(" AS DECIMAL(12,2))");
+    const QString left = QStringLiteral("y.POC+y.PRI-y.VYD"),
+                  leftValue = QStringLiteral("y.POCNC+y.PRINC-y.VYDNC");
+    const QString line = QStringLiteral("CAST(y.FP MOD 100000000000 AS SIGNED)");
+    auto lineOf = [&](const QString &ranks) {
+        return QStringLiteral("IF(NOT %1 AND y.R %2,%3,NULL)").arg(isKept, ranks, line);
+    };
+    SqlText q{QStringLiteral("INSERT INTO ") + m.t2,
+              QStringLiteral(
+                  "(STREDISKO,JKPOV,NAZEV,MJ,NC,SKUPINA,POVAHA,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)")};
+    q << QStringLiteral("select ") +
+             first(QStringLiteral("PSTREDISKO"), QStringLiteral("hp.STREDISKO"),
+                   QStringLiteral("ru.STREDISKO"), QStringLiteral("hd.STREDISKO"),
+                   QStringLiteral("y.STREDISKO")) +
+             QLatin1Char(',') +
+             first(QStringLiteral("PJKPOV"), QStringLiteral("rp.JKPOV"), QStringLiteral("ru.JKPOV"),
+                   QStringLiteral("rd.JKPOV"), QStringLiteral("y.JKPOV")) +
+             QStringLiteral(",IF(s.id IS NULL,") +
+             first(QStringLiteral("NAZEV"), QStringLiteral("rp.NAZEV"), QStringLiteral("ru.NAZEV"),
+                   QStringLiteral("rd.NAZEV"), QStringLiteral("''")) +
+             QStringLiteral(",s.NAZEV),") +
+             first(QStringLiteral("MJ"), QStringLiteral("rp.MJ"), QStringLiteral("ru.MJ"),
+                   QStringLiteral("rd.MJ"), QStringLiteral("''")) +
+             QLatin1Char(',') +
+             (inventory ? QStringLiteral("IF(%1<>0,(%2)/(%1),%3)").arg(left, leftValue, price) : price);
     q << QStringLiteral(
-             " from (select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,%1 as id,"
-             "PRVNI=1 and PRVNIPORADI=PORADI as K,KCISLODOKLA,KSTREDISKO,KJKPOV,KDATUM,KNAZEV,KMJ,KNC")
-             .arg(QLatin1String(kLineId))
-      << QStringLiteral(" from (select STREDISKO,JKPOV,sum(MNOZ) as MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as "
-                        "VOCASEK,min(PORADI) as PORADI,sum(PRVNI) as PRVNI,min(IF(PRVNI=1,PORADI,NULL)) as "
-                        "PRVNIPORADI")
-      << kept
-      << QStringLiteral(" from %1 where OBDOBI=%2 group by STREDISKO,JKPOV having min(PORADI)<%3) g) h")
-             .arg(m.sums(source))
-             .arg(period)
-             .arg(QLatin1String(kNoLine));
-    // the line only where nothing is kept (a NULL id reads nothing)
-    const QString id = QStringLiteral(" r ON r.id=IF(h.K,NULL,h.id)");
-    switch (source) {
-    case Source::Receipts:
-        q << QStringLiteral(" LEFT JOIN prirad") + id +
-                 QStringLiteral(" LEFT JOIN prijem p ON p.CISLODOKLA=r.CISLODOKLA");
-        break;
-    case Source::Tills:
-        q << QStringLiteral(" LEFT JOIN uctenkynakl") + id;
-        break;
-    case Source::Notes:
-        q << QStringLiteral(" LEFT JOIN dlrad") + id +
-                 QStringLiteral(" LEFT JOIN dl p ON p.CISLODOKLA=r.CISLODOKLA");
-        break;
-    }
+             ",IFNULL(s.SKUPINA,''),IFNULL(s.POVAHA,''),y.POC,y.PRI,y.VYD,y.POCNC,y.PRINC,y.VYDNC,") +
+             left + QLatin1Char(',') + leftValue;
+    // z: each item of any source with its three rows; y: the chosen period's first line
+    q << QStringLiteral(
+        " from (select z.*,CASE z.R WHEN 0 THEN z.pP0 WHEN 1 THEN z.pP1 WHEN 2 THEN z.uP0 WHEN 3 THEN "
+        "z.uP1 WHEN 4 THEN z.dP0 ELSE z.dP1 END as FP,CASE z.R DIV 2 WHEN 0 THEN z.pKPORADI WHEN 1 "
+        "THEN z.uKPORADI ELSE z.dKPORADI END as KP");
+    q << QStringLiteral(
+             " from (select k.STREDISKO,k.JKPOV,CASE WHEN %1 THEN 0 WHEN %2 THEN 1 WHEN %3 THEN 2 WHEN %4 "
+             "THEN 3 WHEN %5 THEN 4 WHEN %6 THEN 5 END as R")
+             .arg(has("p", 0), has("p", 1), has("u", 0), has("u", 1), has("d", 0), has("d", 1));
+    q << QStringLiteral(",p.P0 as pP0,p.P1 as pP1,u.P0 as uP0,u.P1 as uP1,d.P0 as dP0,d.P1 as dP1") + kept;
+    // the sums as the literal chain's rows carried them: the till and delivery-note sums with
+    // their additional amounts in the value, taken away before the range
+    q << QStringLiteral(",%1-%2-%3 as POC")
+             .arg(ifHas("p", 0, QStringLiteral("p.M0")), ifHas("u", 0, QStringLiteral("u.M0")),
+                  ifHas("d", 0, QStringLiteral("d.M0")));
+    q << QStringLiteral(",%1-%2-%3 as POCNC")
+             .arg(ifHas("p", 0, QStringLiteral("p.C0")), ifHas("u", 0, QStringLiteral("u.C0+u.V0")),
+                  ifHas("d", 0, QStringLiteral("d.C0+d.V0")));
+    q << QStringLiteral(",%1 as PRI,%2 as PRINC")
+             .arg(ifHas("p", 1, QStringLiteral("p.M1")), ifHas("p", 1, QStringLiteral("p.C1")));
+    q << QStringLiteral(",%1+%2 as VYD,%3+%4 as VYDNC")
+             .arg(ifHas("u", 1, QStringLiteral("u.M1")), ifHas("d", 1, QStringLiteral("d.M1")),
+                  ifHas("u", 1, QStringLiteral("u.C1+u.V1")), ifHas("d", 1, QStringLiteral("d.C1+d.V1")));
+    q << QStringLiteral(
+             " from (select STREDISKO,JKPOV from %1 union select STREDISKO,JKPOV from %2 union select "
+             "STREDISKO,JKPOV from %3) k")
+             .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes));
+    for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
+        q << QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=k.STREDISKO and %2.JKPOV=k.JKPOV")
+                 .arg(m.sums(source), QLatin1String(sources[int(source)]));
+    q << QStringLiteral(") z) y");
+    // the first line where it is not kept (a NULL id reads nothing)
+    q << QStringLiteral(" LEFT JOIN prirad rp ON rp.id=") + lineOf(QStringLiteral("<2")) +
+             QStringLiteral(" LEFT JOIN prijem hp ON hp.CISLODOKLA=rp.CISLODOKLA");
+    q << QStringLiteral(" LEFT JOIN uctenkynakl ru ON ru.id=") + lineOf(QStringLiteral("IN (2,3)"));
+    q << QStringLiteral(" LEFT JOIN dlrad rd ON rd.id=") + lineOf(QStringLiteral(">3")) +
+             QStringLiteral(" LEFT JOIN dl hd ON hd.CISLODOKLA=rd.CISLODOKLA");
+    q << QStringLiteral(" LEFT JOIN seznam s FORCE INDEX (seznam_str_jkp) ON s.STREDISKO=y.STREDISKO and "
+                        "s.JKPOV=y.JKPOV and s.id NOT IN (select id from %1)")
+             .arg(m.repeated);
+    q << QStringLiteral(
+        " where y.R IS NOT NULL and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
+        "and y.VYDNC=0) and IFNULL(s.POVAHA,'')<>\"P\"");
+    if (inventory) q << QStringLiteral(" and not (%1=0 and %2=0)").arg(left, leftValue);
     return q;
 }
 
-// The sums into tmp{ws}sest1 in the order of the sources, each before and within the range.
-QList<Step> movementRows(const Movements &m) {
-    QList<Step> s;
-    int at = 56;
-    for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
-        for (const int period : {0, 1})
-            s << Step{intoMovements(m, source, period), at++};
-    for (const QString &sums : m.holding)
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 62};
-    return s;
-}
-
-// The totals per item, as the loose grouping of tmp{ws}sest1 gives them, without the items
-// nothing moved and the work items, with the catalogue's group, name and kind: each total looks
-// up its catalogue rows by the index on centre and item (of a code held twice, the first row
-// in that index), never the other way round.
+// The totals of the items into tmp{ws}sest2; the holding tables go.
 QList<Step> itemTotals(const Movements &m) {
-    QList<Step> s;
-    s << Step{
-        SqlText{
-            QStringLiteral("INSERT INTO ") + m.t2,
-            QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)"),
-            QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"),
-            QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
-            QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC,"),
-            // the balances of the sums as the columns keep them: exact decimals
-            QStringLiteral("sum(POC)+sum(PRI)-sum(VYD) as ZUS,sum(POCNC)+sum(PRINC)-sum(VYDNC) as ZUSNC"),
-            QStringLiteral(" from ") + m.t1 +
-                QStringLiteral(" group by STREDISKO,JKPOV order by stredisko,jkpov")},
-        65};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + m.t2,
-                      QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "),
-                      QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")},
-              70};
-    s << Step{SqlText{}, 80};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t2 +
-                          QStringLiteral(" t STRAIGHT_JOIN seznam s FORCE INDEX (seznam_str_jkp)"),
-                      QStringLiteral(" ON t.STREDISKO=s.STREDISKO and t.JKPOV=s.JKPOV"),
-                      QStringLiteral(" SET t.SKUPINA=s.SKUPINA, t.NAZEV=s.NAZEV, t.POVAHA=s.POVAHA")},
-              85};
-    s << Step{SqlText{QStringLiteral("DELETE from ") + m.t2 + QLatin1Char(' '),
-                      QStringLiteral(" where POVAHA=\"P\"")},
-              87};
+    QList<Step> s{Step{itemRows(m), 80}};
+    for (const QString &sums : m.holding)
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 85};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.repeated}, 87};
     return s;
 }
 
-// "Inventura": the average price of what is left; items with nothing left go.
-QList<Step> inventoryFinish(const Movements &m) {
-    return {
-        Step{SqlText{QStringLiteral("UPDATE ") + m.t2, QStringLiteral(" SET NC=ZUSNC/ZUS where ZUS<>0")}, 90},
-        Step{SqlText{QStringLiteral("DELETE from ") + m.t2, QStringLiteral(" where ZUS=0 and ZUSNC=0")}, 95}};
-}
-
-// "Seznam karet": the closing balances into the copy of the catalogue.
+// "Seznam karet": the closing balances into the copy of the catalogue (tmp{ws}sest2 holds one
+// row per centre and item).
 QList<Step> cardsFinish(const Movements &m) {
     return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 87},
-            Step{SqlText{QStringLiteral("CREATE TABLE ") + m.t3,
-                         QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                         QStringLiteral("select STREDISKO, JKPOV, sum(ZUS) as ZUS from ") + m.t2,
-                         QStringLiteral(" group by STREDISKO, JKPOV")},
-                 80},
             Step{SqlText{}, 90, Lane::Join}, // the copy of the catalogue is ready
-            Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se, ") + m.t3 +
-                             QStringLiteral(" st"),
-                         QStringLiteral(" SET se.MNOZ=st.ZUS"),
-                         QStringLiteral(" where se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV")},
+            Step{SqlText{QStringLiteral("UPDATE ") + m.t2 + QStringLiteral(" st STRAIGHT_JOIN ") + m.t4 +
+                             QStringLiteral(" se FORCE INDEX (STRJKP)"),
+                         QStringLiteral(" ON se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV"),
+                         QStringLiteral(" SET se.MNOZ=st.ZUS")},
                  95}};
 }
 } // namespace
@@ -566,10 +622,31 @@ QString StockReport::receiptSums() const {
     return table(1) + QLatin1Char('p');
 }
 
-// Whether the month of `from` lies nearer to today than to the first receipt: its opening
-// balance is then quicker taken as everything less what came after.
-bool StockReport::recentMonth(const QDate &from) const {
-    const QDate first = m_db.scalar(QStringLiteral("select min(DATUM) from prijem")).toDate();
+QString StockReport::repeatedCodes() const {
+    return table(1) + QLatin1Char('s');
+}
+
+// Whether the month of `from` lies nearer to today than to the first month of the centre's
+// movements (of any centre's receipts when no centre is chosen): its opening balance is then
+// quicker taken as everything less what came after.
+bool StockReport::recentMonth(const QDate &from, const QString &centre) const {
+    QDate first;
+    if (centre.isEmpty()) {
+        first = m_db.scalar(QStringLiteral("select min(DATUM) from prijem")).toDate();
+    } else {
+        // each source's first month by the month index; none: the year 9999
+        QStringList months;
+        for (const char zdroj : kZdroj)
+            months << QStringLiteral(
+                          "COALESCE((select min(MESIC) from stav_mesice FORCE INDEX (stav_mesice_mesic) "
+                          "where ZDROJ='%1' and STREDISKO=%2),'9999-12-01')")
+                          .arg(QLatin1Char(zdroj))
+                          .arg(quoted(centre));
+        first =
+            m_db.scalar(QStringLiteral("select least(") + months.join(QLatin1Char(',')) + QLatin1Char(')'))
+                .toDate();
+        if (first.year() == 9999) return false;
+    }
     if (!first.isValid()) return false;
     auto months = [](const QDate &a, const QDate &b) {
         return (b.year() - a.year()) * 12 + b.month() - a.month();
@@ -594,16 +671,16 @@ bool StockReport::monthTotalsKept() const {
                    .toInt() == 1;
 }
 
-// The movement of the range per centre and item: each source's lines summed per item (the
-// opening balance from the month totals and the lines of the month of "Datum od" before it),
-// the sums as rows of tmp{ws}sest1, and their totals in tmp{ws}sest2.
+// The movement of the range per centre and item: each source's lines summed per item into its
+// holding table (the opening balance from the month totals and the lines of the month of "Datum
+// od" before it), the totals of the three in tmp{ws}sest2.
 QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     Movements m{p,
-                table(1),
                 table(2),
                 table(3),
                 table(4),
                 {receiptSums(), tillSums(), deliverySums()},
+                repeatedCodes(),
                 date(p.from),
                 dayAfter(p.to),
                 date(QDate(p.from.year(), p.from.month(), 1)),
@@ -622,19 +699,15 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
         m.wholeFrom = date(wholeFrom);
         m.wholeTo = date(wholeTo);
     }
-    m.recent = m.months && recentMonth(p.from);
-    QList<Step> s = scratchTables(m, sessionMemory(), createMovements(), createTotals());
+    m.recent = m.months && recentMonth(p.from, p.centre);
+    QList<Step> s = scratchTables(m, sessionMemory(), createTotals());
     s += foldMonthTotals(m);
     s += tillLane(m, sessionMemory());
     s += documentSums(m);
     s << Step{SqlText{}, 55, Lane::Join};
     s += catalogueCopy(m);
-    s += movementRows(m);
     s += itemTotals(m);
-    if (p.type == Type::Inventory)
-        s += inventoryFinish(m);
-    else if (p.type == Type::Cards)
-        s += cardsFinish(m);
+    if (p.type == Type::Cards) s += cardsFinish(m);
     return s;
 }
 

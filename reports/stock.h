@@ -34,6 +34,9 @@ public:
     QList<Step> chain(const Params &p) const;
     // The result the template reads.
     SqlText resultStatement(const Params &p) const;
+    // The layout of the movement lines of each item (tmp{ws}sest1 `name`), which the totals of
+    // the movement reports are the loose grouping of.
+    static SqlText createMovements(const QString &name);
     // The template below the program folder (tmpl::sest11, ...).
     static QString templateName(const Params &p);
 
@@ -48,10 +51,11 @@ private:
     QString tillSums() const;
     QString deliverySums() const;
     QString receiptSums() const;
+    // The catalogue rows whose code an earlier row of the centre has, while the lanes run.
+    QString repeatedCodes() const;
     bool monthTotalsKept() const;
-    bool recentMonth(const QDate &from) const;
+    bool recentMonth(const QDate &from, const QString &centre) const;
     static SqlText sessionMemory();
-    SqlText createMovements() const;
     SqlText createTotals() const;
     QList<Step> checkChain(const Params &p) const;
     QList<Step> movementChain(const Params &p) const;

@@ -23,12 +23,11 @@ inline QList<SqlText> chain(const QString &ws, const QString &oursWs, const Stoc
     const QString from = quoted(DateToSqlText(p.from)), to = quoted(DateToSqlText(p.to.addDays(1)));
     const QString centre = p.centre.isEmpty() ? QString() : quoted(p.centre);
     const QString jkp = p.jkp.isEmpty() ? QString() : likePattern(p.jkp, Like::Contains);
-    const QString ours1 = QStringLiteral("tmp") + oursWs + QStringLiteral("sest1");
     const QString ours2 = QStringLiteral("tmp") + oursWs + QStringLiteral("sest2");
     QList<SqlText> s;
     for (const QString &t : {t1, t2})
         s << SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t};
-    s << SqlText{QStringLiteral("CREATE TABLE ") + t1 + QStringLiteral(" LIKE ") + ours1};
+    s << StockReport::createMovements(t1);
     s << SqlText{QStringLiteral("CREATE TABLE ") + t2 + QStringLiteral(" LIKE ") + ours2};
     auto heads = [&](SqlText q, bool opening) {
         if (!centre.isEmpty()) q << QStringLiteral(" and p.STREDISKO=") + centre;
