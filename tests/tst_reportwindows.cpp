@@ -131,7 +131,10 @@ private slots:
             QVERIFY(!child<QProgressBar>(&w, "ProgressBar1")->isVisible());
             QVERIFY(child<QPushButton>(&w, "ButtonOK")->isEnabled());
             QVERIFY(messages.isEmpty());
-            QCOMPARE(scratchTables(), 2);
+            // the result stays for the preview; the holding tables of the sums are gone
+            QCOMPARE(db.scalar(QStringLiteral("show tables like 'tmp43sest%'")).toString(),
+                     QStringLiteral("tmp43sest2"));
+            QCOMPARE(scratchTables(), 1);
             click(&w, "ButtonZpet");
         });
         w.exec();

@@ -119,8 +119,10 @@ private slots:
         QCOMPARE(positions.front(), 15);
         QCOMPARE(positions.back(), 100);
         QVERIFY(std::is_sorted(positions.begin() + 1, positions.begin() + 18));
-        // the receipt numbers of a three-digit centre are kept whole
-        QCOMPARE(db.scalar(QStringLiteral("select max(CISLODOKLA) from tmp41sest1")).toLongLong(), m_number);
+        // the sums' holding tables are gone, the result stays for the template
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp41sest%'")).rowCount(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("show tables like 'tmp41sest%'")).toString(),
+                 QStringLiteral("tmp41sest2"));
     }
 
     // The bounds: the first and the last day belong to the range, a sale late on the last day too.
