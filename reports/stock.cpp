@@ -469,13 +469,17 @@ QList<Step> documentSums(const Movements &m) {
 }
 
 // The card list's copy of the catalogue needs none of the movements: made on the side lane
-// while the totals are made.
+// while the totals are made. Its rows are of fixed length, so that setting the balance (0, then
+// the computed one) rewrites each row in place: with packed rows a zero takes no room, and
+// every balance written afterwards split its row (1.2 s and 2.5 s against 0.3 s and 1.2 s for
+// 95,000 rows).
 QList<Step> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
     QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 80, Lane::Side}};
-    SqlText cards{QStringLiteral("CREATE TABLE ") + m.t4,
-                  QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM"),
-                  QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+    SqlText cards{
+        QStringLiteral("CREATE TABLE ") + m.t4,
+        QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM ROW_FORMAT=FIXED"),
+        QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
     if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
     if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
     if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
