@@ -769,4 +769,5 @@ void StockReport::drop() {
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + tillSums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + deliverySums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + receiptSums());
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + repeatedCodes());
 }

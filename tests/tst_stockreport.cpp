@@ -125,6 +125,20 @@ private slots:
                  QStringLiteral("tmp41sest2"));
     }
 
+    // Closing the window drops every scratch table of the workstation, also those a stopped
+    // chain leaves behind (the holding tables of the sums and the catalogue's repeated codes).
+    void dropLeavesNothing() {
+        testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko"});
+        receipt(QDate(2026, 3, 5), "A1000", 5, 12);
+        StockReport report(db, QStringLiteral("41"));
+        report.run(params(Type::Cards));
+        for (const char *left : {"tmp41sest1p", "tmp41sest1u", "tmp41sest1d", "tmp41sest1s"})
+            db.exec(QStringLiteral("CREATE TABLE %1 (n INT) ENGINE=MyISAM").arg(QLatin1String(left)));
+        QVERIFY(db.select(QStringLiteral("show tables like 'tmp41sest%'")).rowCount() >= 6);
+        report.drop();
+        QCOMPARE(db.select(QStringLiteral("show tables like 'tmp41sest%'")).rowCount(), 0);
+    }
+
     // The bounds: the first and the last day belong to the range, a sale late on the last day too.
     void rangeBounds_data() {
         QTest::addColumn<QDateTime>("when");
