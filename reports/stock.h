@@ -34,8 +34,9 @@ public:
     QList<Step> chain(const Params &p) const;
     // The result the template reads.
     SqlText resultStatement(const Params &p) const;
-    // The layout of the movement lines of each item (tmp{ws}sest1 `name`), which the totals of
-    // the movement reports are the loose grouping of.
+    // The layout of tmp{ws}sest1 (as `name`) that the literal chain copies every movement line
+    // into and groups per item. The report no longer fills it (its sums go into one row per
+    // item and source); the line-by-line comparison of the tests and benchmarks does.
     static SqlText createMovements(const QString &name);
     // The template below the program folder (tmpl::sest11, ...).
     static QString templateName(const Params &p);
