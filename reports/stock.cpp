@@ -197,7 +197,7 @@ struct Movements {
     const StockReport::Params &p;
     QString t2, t3, t4;
     QString holding[3]; // the sums of each source, by Source
-    QString repeated;   // the ids of catalogue rows whose code an earlier row of the centre has
+    QString catalogue;  // the catalogue's group, name and kind of each centre and code
     QString from, to;   // the range as SQL dates, `to` the day after its last
     QString month;      // the first day of the month of "Datum od"
     QString nextMonth;  // the first day of the month after it
@@ -239,9 +239,8 @@ QList<SqlText> holdingTable(const Movements &m, Source source) {
                            " `V0` DECIMAL(24,2) NOT NULL DEFAULT 0, `P0` DECIMAL(40,0) NULL,"),
             QStringLiteral(" `M1` DECIMAL(24,4) NOT NULL DEFAULT 0, `C1` DECIMAL(24,2) NOT NULL DEFAULT 0,"
                            " `V1` DECIMAL(24,2) NOT NULL DEFAULT 0, `P1` DECIMAL(40,0) NULL,"),
-            QStringLiteral(" `KPORADI` DECIMAL(40,0) NULL, `CISLODOKLA` BIGINT NULL, `PSTREDISKO` "
-                           "VARCHAR(10) NULL,"),
-            QStringLiteral(" `PJKPOV` VARCHAR(20) NULL, `DATUM` DATE NULL,"),
+            QStringLiteral(" `KPORADI` DECIMAL(40,0) NULL, `PSTREDISKO` VARCHAR(10) NULL, `PJKPOV` "
+                           "VARCHAR(20) NULL,"),
             QStringLiteral(" `NAZEV` VARCHAR(40) NULL, `MJ` CHAR(3) NULL, `NC` DOUBLE NULL,"),
             QStringLiteral(" PRIMARY KEY (`STREDISKO`,`JKPOV`)) ENGINE=") + m.engine() +
                 QStringLiteral(" DEFAULT CHARSET=cp1250")}};
@@ -330,7 +329,7 @@ SqlText takeAway(const Movements &m, Source source, const SqlText &sums) {
 }
 
 // The first line columns stav_celkem keeps, as the holding table names them.
-const char *const kKept = "CISLODOKLA,PSTREDISKO,PJKPOV,DATUM,NAZEV,MJ,NC";
+const char *const kKept = "PSTREDISKO,PJKPOV,NAZEV,MJ,NC";
 
 // The first lines ever that came within the range, as the totals keep them, for the items the
 // range has (an opening of the months before reads no row of the totals).
@@ -351,41 +350,67 @@ SqlText keptFirstLines(const Movements &m, Source source) {
         QStringLiteral(" ON DUPLICATE KEY UPDATE KPORADI=VALUES(KPORADI)") + update};
 }
 
-// The opening sums of a recent "Datum od": every line of the item (stav_celkem) where its first
-// line came before "Datum od", less the months after its month and the lines from "Datum od" to
-// the end of its month (from the first of a month: less that month and those after it). The
-// totals' row also gives the item's first line ever, kept for the opening or, when it came
-// within the range, for the range.
-QList<SqlText> openingFromTheEnd(const Movements &m, Source source) {
+// The sums of a recent "Datum od" in one statement: the item's every line (stav_celkem) joined
+// with its months from the month of "Datum od" on (from the first of a month: from that month,
+// else from the next), read once by the month index. The opening is every line less those
+// months, where the item's first line came before "Datum od"; the range's whole months are
+// those before `wholeTo`. The totals' row also gives the item's first line ever, which serves
+// the period whose first line it is. The lines from "Datum od" to the end of its month are taken
+// away, and the range's days outside its whole months added, by the statements after it.
+SqlText recentTotals(const Movements &m, Source source) {
     const QString before = orderBound(source, m.from);
-    // from the first of a month: its whole month is taken away with the months after it
-    const bool fromMonthStart = m.from == m.month;
-    QList<SqlText> q{SqlText{
+    const QString since = m.from == m.month ? m.month : m.nextMonth;
+    const bool whole = !m.wholeFrom.isEmpty();
+    const QChar zdroj = QLatin1Char(kZdroj[int(source)]);
+    SqlText q{
         QStringLiteral("INSERT INTO ") + m.sums(source) +
-            QStringLiteral(" (STREDISKO,JKPOV,M0,C0,V0,P0,KPORADI,%1)").arg(QLatin1String(kKept)),
-        QStringLiteral(
-            "select STREDISKO,JKPOV,IF(PORADI<%1,MNOZ,0),IF(PORADI<%1,CENAR,0),IF(PORADI<%1,VOCASEK,0),"
-            "IF(PORADI<%1,PORADI,NULL),IF(PRVNI=1,PORADI,NULL),%2")
-            .arg(before, QLatin1String(kKept)),
-        QStringLiteral(" from stav_celkem FORCE INDEX (PRIMARY) where ZDROJ='%1'")
-                .arg(QLatin1Char(kZdroj[int(source)])) +
-            m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV")),
-        QStringLiteral(" and PORADI<") + orderBound(source, m.to)}};
-    q << takeAway(
-        m, source,
-        monthSums(m, source,
-                  (fromMonthStart ? QStringLiteral(" and MESIC>=") : QStringLiteral(" and MESIC>")) +
-                      m.month));
-    if (!fromMonthStart) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
+        QStringLiteral(" (STREDISKO,JKPOV,M0,C0,V0,P0,M1,C1,V1,P1,KPORADI,%1)").arg(QLatin1String(kKept))};
+    q << QStringLiteral(
+             "select c.STREDISKO,c.JKPOV,IF(c.PORADI<%1,c.MNOZ-IFNULL(a.MNOZ,0),0),"
+             "IF(c.PORADI<%1,c.CENAR-IFNULL(a.CENAR,0),0),IF(c.PORADI<%1,c.VOCASEK-IFNULL(a.VOCASEK,0),0),"
+             "IF(c.PORADI<%1,c.PORADI,NULL)")
+             .arg(before);
+    q << (whole ? QStringLiteral(",IFNULL(a.M1,0),IFNULL(a.C1,0),IFNULL(a.V1,0),a.P1")
+                : QStringLiteral(",0,0,0,NULL"));
+    QString kept;
+    for (const QString &c : QString::fromLatin1(kKept).split(QLatin1Char(',')))
+        kept += QStringLiteral(",c.") + c;
+    q << QStringLiteral(",IF(c.PRVNI=1,c.PORADI,NULL)") + kept;
+    q << QStringLiteral(
+        " from stav_celkem c FORCE INDEX (PRIMARY) LEFT JOIN (select STREDISKO,JKPOV,sum(MNOZ) as "
+        "MNOZ,sum(CENAR) as CENAR,sum(VOCASEK) as VOCASEK");
+    if (whole)
+        q << QStringLiteral(",sum(IF(MESIC<%1,MNOZ,0)) as M1,sum(IF(MESIC<%1,CENAR,0)) as C1,sum(IF(MESIC<%1,"
+                            "VOCASEK,0)) as V1,min(IF(MESIC<%1,PORADI,NULL)) as P1")
+                 .arg(m.wholeTo);
+    q << QStringLiteral(" from stav_mesice FORCE INDEX (stav_mesice_mesic) where ZDROJ='%1'").arg(zdroj) +
+             m.centre(QStringLiteral("STREDISKO")) + QStringLiteral(" and MESIC>=") + since +
+             m.code(QStringLiteral("JKPOV"));
+    q << QStringLiteral(
+        " group by STREDISKO,JKPOV order by null) a ON a.STREDISKO=c.STREDISKO and a.JKPOV=c.JKPOV");
+    q << QStringLiteral(" where c.ZDROJ='%1'").arg(zdroj) + m.centre(QStringLiteral("c.STREDISKO")) +
+             m.code(QStringLiteral("c.JKPOV")) + QStringLiteral(" and c.PORADI<") + orderBound(source, m.to);
+    return q;
+}
+
+// A recent "Datum od": the totals less what came after, and the range's days that are not whole
+// months from the lines.
+QList<SqlText> recentSums(const Movements &m, Source source) {
+    QList<SqlText> q{recentTotals(m, source)};
+    if (m.from != m.month) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
+    if (m.wholeFrom.isEmpty()) {
+        q << addSums(m, source, 1, lineSums(m, source, m.from, m.to));
+        return q;
+    }
+    if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
+    if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
     return q;
 }
 
 // One source's opening sums: whole months from the totals and the lines from the first of the
-// month up to "Datum od" (or, for a recent "Datum od", all less what came after); without the
-// totals every line before "Datum od".
+// month up to "Datum od"; without the totals every line before "Datum od".
 QList<SqlText> openingSums(const Movements &m, Source source) {
     if (!m.months) return {addSums(m, source, 0, lineSums(m, source, QString(), m.from))};
-    if (m.recent) return openingFromTheEnd(m, source);
     // the whole months before the month of "Datum od"
     QList<SqlText> q{addSums(m, source, 0, monthSums(m, source, QStringLiteral(" and MESIC<") + m.month))};
     if (m.month != m.from) q << addSums(m, source, 0, lineSums(m, source, m.month, m.from));
@@ -394,12 +419,11 @@ QList<SqlText> openingSums(const Movements &m, Source source) {
 
 // One source's sums of the range: its whole months from the totals and the lines of the days
 // before and after them; without the totals (or without a whole month) every line of the range.
-// Of an item whose first line ever came within the range, the totals keep that line (a recent
-// opening has read it with the totals already).
+// Of an item whose first line ever came within the range, the totals keep that line.
 QList<SqlText> rangeSums(const Movements &m, Source source) {
     if (!m.months || m.wholeFrom.isEmpty()) {
         QList<SqlText> q{addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
-        if (m.months && !m.recent) q << keptFirstLines(m, source);
+        if (m.months) q << keptFirstLines(m, source);
         return q;
     }
     QList<SqlText> q{addSums(
@@ -408,7 +432,55 @@ QList<SqlText> rangeSums(const Movements &m, Source source) {
                   QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo))};
     if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
     if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
-    if (!m.recent) q << keptFirstLines(m, source);
+    q << keptFirstLines(m, source);
+    return q;
+}
+
+// Each item's first line, of its opening or else of its range, as the literal chain took the
+// columns that are not summed from it: KPORADI is made its order number, and where that is not
+// the line the totals kept, the columns are read by the line's id (the order number's last
+// eleven digits) and, for documents, its header's centre.
+SqlText firstLines(const Movements &m, Source source) {
+    const QString first = QStringLiteral("COALESCE(h.P0,h.P1)");
+    SqlText q{QStringLiteral("UPDATE ") + m.sums(source) + QStringLiteral(" h")};
+    switch (source) {
+    case Source::Receipts:
+        q << QStringLiteral(
+                 " LEFT JOIN prirad r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS SIGNED)"
+                 " LEFT JOIN prijem d ON d.CISLODOKLA=r.CISLODOKLA")
+                 .arg(first);
+        break;
+    case Source::Notes:
+        q << QStringLiteral(
+                 " LEFT JOIN dlrad r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS SIGNED)"
+                 " LEFT JOIN dl d ON d.CISLODOKLA=r.CISLODOKLA")
+                 .arg(first);
+        break;
+    case Source::Tills:
+        q << QStringLiteral(
+                 " LEFT JOIN uctenkynakl r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS "
+                 "SIGNED)")
+                 .arg(first);
+        break;
+    }
+    q << QStringLiteral(
+             " SET h.KPORADI=%1,h.PSTREDISKO=%2.STREDISKO,h.PJKPOV=r.JKPOV,h.NAZEV=r.NAZEV,h.MJ=r.MJ,"
+             "h.NC=r.NC")
+             .arg(first, source == Source::Tills ? QStringLiteral("r") : QStringLiteral("d"));
+    q << QStringLiteral(" where NOT (h.KPORADI <=> %1)").arg(first);
+    return q;
+}
+
+// All of one source's sums, and its items' first lines.
+QList<SqlText> sourceSums(const Movements &m, Source source) {
+    QList<SqlText> q = holdingTable(m, source);
+    if (m.recent) {
+        q += recentSums(m, source);
+    } else {
+        q += openingSums(m, source);
+        q += rangeSums(m, source);
+    }
+    q << firstLines(m, source);
     return q;
 }
 
@@ -427,28 +499,26 @@ QList<Step> foldMonthTotals(const Movements &m) {
     return {s};
 }
 
-// The catalogue rows whose centre and code (as the index on them compares) an earlier row has:
-// the totals take the group, name and kind of the first.
-QList<SqlText> repeatedCodes(const Movements &m) {
-    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.repeated},
-            SqlText{QStringLiteral("CREATE TABLE ") + m.repeated + QStringLiteral(" ENGINE=MEMORY"),
-                    QStringLiteral(" select d.id from seznam d FORCE INDEX (seznam_str_jkp)"
-                                   " STRAIGHT_JOIN seznam e FORCE INDEX (seznam_str_jkp)"
-                                   " ON e.STREDISKO=d.STREDISKO and e.JKPOV=d.JKPOV and e.id<d.id"),
-                    QStringLiteral(" where 1=1") + m.centre(QStringLiteral("d.STREDISKO")) +
-                        m.code(QStringLiteral("d.JKPOV"))}};
+// The catalogue's group, name and kind per centre and code, as the index on them compares:
+// of a code held twice, the first row by that index (the lowest id). Read in the index's order,
+// each centre and code's first row is the one kept.
+QList<SqlText> catalogueRows(const Movements &m) {
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue},
+            SqlText{QStringLiteral("CREATE TABLE ") + m.catalogue +
+                        QStringLiteral(" (PRIMARY KEY (STREDISKO,JKPOV)) ENGINE=") + m.engine() +
+                        QStringLiteral(" IGNORE"),
+                    QStringLiteral(" select id,STREDISKO,JKPOV,NAZEV,SKUPINA,POVAHA from seznam FORCE INDEX "
+                                   "(seznam_str_jkp) where 1=1") +
+                        m.centre(QStringLiteral("STREDISKO")),
+                    QStringLiteral(" order by STREDISKO,JKPOV,id")}};
 }
 
-// The till lines, the longest scan, summed on the side lane, and the repeated codes after them.
+// The till lines, the longest scan, summed on the side lane, and the catalogue's rows after them.
 QList<Step> tillLane(const Movements &m, const SqlText &memory) {
     QList<Step> s{Step{memory, 30, Lane::Side}};
-    for (const SqlText &q : holdingTable(m, Source::Tills))
-        s << Step{q, 30, Lane::Side};
-    for (const SqlText &q : openingSums(m, Source::Tills))
+    for (const SqlText &q : sourceSums(m, Source::Tills))
         s << Step{q, 45, Lane::Side};
-    for (const SqlText &q : rangeSums(m, Source::Tills))
-        s << Step{q, 50, Lane::Side};
-    for (const SqlText &q : repeatedCodes(m))
+    for (const SqlText &q : catalogueRows(m))
         s << Step{q, 50, Lane::Side};
     return s;
 }
@@ -456,15 +526,9 @@ QList<Step> tillLane(const Movements &m, const SqlText &memory) {
 // The receipts and the delivery notes summed on the main lane meanwhile.
 QList<Step> documentSums(const Movements &m) {
     QList<Step> s;
-    for (const Source source : {Source::Receipts, Source::Notes}) {
-        const int at = source == Source::Receipts ? 35 : 45;
-        for (const SqlText &q : holdingTable(m, source))
-            s << Step{q, at};
-        for (const SqlText &q : openingSums(m, source))
-            s << Step{q, at};
-        for (const SqlText &q : rangeSums(m, source))
-            s << Step{q, at + 5};
-    }
+    for (const Source source : {Source::Receipts, Source::Notes})
+        for (const SqlText &q : sourceSums(m, source))
+            s << Step{q, source == Source::Receipts ? 35 : 45};
     return s;
 }
 
@@ -494,75 +558,37 @@ QList<Step> catalogueCopy(const Movements &m) {
 // columns that are not summed (code and centre as written, name, unit, price) from the item's
 // first row there, dropped the items nothing moved, gave the rest the catalogue's group, name
 // and kind (of a code held twice, the first row by the index on centre and code) and dropped the
-// work items. Here the item's rank R (0 to 5) is the first of those six periods that has a line
-// of the item, and the columns come from that period's first line: kept with the totals, or read
-// by its id (and for documents its header). "Inventura" also takes the average price of what is
-// left and drops the items with nothing left.
+// work items. Here those columns come from the first line of the first source that has a line of
+// the item (firstLines()); "Inventura" also takes the average price of what is left and drops
+// the items with nothing left.
 SqlText itemRows(const Movements &m) {
     const bool inventory = m.p.type == Type::Inventory;
-    const char *const sources[] = {"p", "u", "d"};
-    QString kept;
-    for (const char *s : sources)
-        for (const QString &c :
-             QStringLiteral("KPORADI,%1").arg(QLatin1String(kKept)).split(QLatin1Char(',')))
-            kept += QStringLiteral(",%1.%2 as %1%2").arg(QLatin1String(s), c);
+    auto first = [](const char *column) {
+        return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
+            .arg(QLatin1String(column));
+    };
     // the period's line is there: its first line's order number
-    auto has = [](const char *s, int period) {
-        return QStringLiteral("%1.P%2 IS NOT NULL").arg(QLatin1String(s)).arg(period);
+    auto ifHas = [](const char *s, int period, const QString &value) {
+        return QStringLiteral("IF(%1.P%2 IS NOT NULL,%3,0)").arg(QLatin1String(s)).arg(period).arg(value);
     };
-    auto ifHas = [&](const char *s, int period, const QString &value) {
-        return QStringLiteral("IF(%1,%2,0)").arg(has(s, period), value);
-    };
-    // the kept line is the chosen period's first line
-    const QString isKept = QStringLiteral("IFNULL(y.KP=y.FP,0)");
-    auto first = [&](const QString &keptColumn, const QString &receipt, const QString &till,
-                     const QString &note, const QString &missing) {
-        return QStringLiteral(
-                   "IF(%1,COALESCE(CASE y.R DIV 2 WHEN 0 THEN y.p%2 WHEN 1 THEN y.u%2 ELSE y.d%2 END,%6),"
-                   "COALESCE(CASE WHEN y.R<2 THEN %3 WHEN y.R<4 THEN %4 ELSE %5 END,%6))")
-            .arg(isKept, keptColumn, receipt, till, note, missing);
-    };
-    const QString price = QStringLiteral("CAST(") +
-                          first(QStringLiteral("NC"), QStringLiteral("rp.NC"), QStringLiteral("ru.NC"),
-                                QStringLiteral("rd.NC"), QStringLiteral("0")) +
-                          QStringLiteral(" AS DECIMAL(12,2))");
+    const QString price = QStringLiteral("CAST(y.NC AS DECIMAL(12,2))");
     const QString left = QStringLiteral("y.POC+y.PRI-y.VYD"),
                   leftValue = QStringLiteral("y.POCNC+y.PRINC-y.VYDNC");
-    const QString line = QStringLiteral("CAST(y.FP MOD 100000000000 AS SIGNED)");
-    auto lineOf = [&](const QString &ranks) {
-        return QStringLiteral("IF(NOT %1 AND y.R %2,%3,NULL)").arg(isKept, ranks, line);
-    };
     SqlText q{QStringLiteral("INSERT INTO ") + m.t2,
               QStringLiteral(
                   "(STREDISKO,JKPOV,NAZEV,MJ,NC,SKUPINA,POVAHA,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)")};
-    q << QStringLiteral("select ") +
-             first(QStringLiteral("PSTREDISKO"), QStringLiteral("hp.STREDISKO"),
-                   QStringLiteral("ru.STREDISKO"), QStringLiteral("hd.STREDISKO"),
-                   QStringLiteral("y.STREDISKO")) +
-             QLatin1Char(',') +
-             first(QStringLiteral("PJKPOV"), QStringLiteral("rp.JKPOV"), QStringLiteral("ru.JKPOV"),
-                   QStringLiteral("rd.JKPOV"), QStringLiteral("y.JKPOV")) +
-             QStringLiteral(",IF(s.id IS NULL,") +
-             first(QStringLiteral("NAZEV"), QStringLiteral("rp.NAZEV"), QStringLiteral("ru.NAZEV"),
-                   QStringLiteral("rd.NAZEV"), QStringLiteral("''")) +
-             QStringLiteral(",s.NAZEV),") +
-             first(QStringLiteral("MJ"), QStringLiteral("rp.MJ"), QStringLiteral("ru.MJ"),
-                   QStringLiteral("rd.MJ"), QStringLiteral("''")) +
-             QLatin1Char(',') +
+    q << QStringLiteral("select y.STREDISKO,y.JKPOV,IF(s.id IS NULL,y.NAZEV,s.NAZEV),y.MJ,") +
              (inventory ? QStringLiteral("IF(%1<>0,(%2)/(%1),%3)").arg(left, leftValue, price) : price);
     q << QStringLiteral(
              ",IFNULL(s.SKUPINA,''),IFNULL(s.POVAHA,''),y.POC,y.PRI,y.VYD,y.POCNC,y.PRINC,y.VYDNC,") +
              left + QLatin1Char(',') + leftValue;
-    // z: each item of any source with its three rows; y: the chosen period's first line
+    // y: each item of any source with its first line's columns and its sums
     q << QStringLiteral(
-        " from (select z.*,CASE z.R WHEN 0 THEN z.pP0 WHEN 1 THEN z.pP1 WHEN 2 THEN z.uP0 WHEN 3 THEN "
-        "z.uP1 WHEN 4 THEN z.dP0 ELSE z.dP1 END as FP,CASE z.R DIV 2 WHEN 0 THEN z.pKPORADI WHEN 1 "
-        "THEN z.uKPORADI ELSE z.dKPORADI END as KP");
-    q << QStringLiteral(
-             " from (select k.STREDISKO,k.JKPOV,CASE WHEN %1 THEN 0 WHEN %2 THEN 1 WHEN %3 THEN 2 WHEN %4 "
-             "THEN 3 WHEN %5 THEN 4 WHEN %6 THEN 5 END as R")
-             .arg(has("p", 0), has("p", 1), has("u", 0), has("u", 1), has("d", 0), has("d", 1));
-    q << QStringLiteral(",p.P0 as pP0,p.P1 as pP1,u.P0 as uP0,u.P1 as uP1,d.P0 as dP0,d.P1 as dP1") + kept;
+             " from (select k.STREDISKO as KSTREDISKO,k.JKPOV as KJKPOV,COALESCE(%1,k.STREDISKO) as "
+             "STREDISKO,COALESCE(%2,k.JKPOV) as JKPOV,COALESCE(%3,'') as NAZEV,COALESCE(%4,'') as MJ,"
+             "COALESCE(%5,0) as NC")
+             .arg(first("PSTREDISKO"), first("PJKPOV"), first("NAZEV"), first("MJ"), first("NC"));
+    q << QStringLiteral(",p.KPORADI IS NOT NULL or u.KPORADI IS NOT NULL or d.KPORADI IS NOT NULL as MOVED");
     // the sums as the literal chain's rows carried them: the till and delivery-note sums with
     // their additional amounts in the value, taken away before the range
     q << QStringLiteral(",%1-%2-%3 as POC")
@@ -580,22 +606,14 @@ SqlText itemRows(const Movements &m) {
              " from (select STREDISKO,JKPOV from %1 union select STREDISKO,JKPOV from %2 union select "
              "STREDISKO,JKPOV from %3) k")
              .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes));
+    const char *const sources[] = {"p", "u", "d"};
     for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
         q << QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=k.STREDISKO and %2.JKPOV=k.JKPOV")
                  .arg(m.sums(source), QLatin1String(sources[int(source)]));
-    q << QStringLiteral(") z) y");
-    // the first line where it is not kept (a NULL id reads nothing)
-    q << QStringLiteral(" LEFT JOIN prirad rp ON rp.id=") + lineOf(QStringLiteral("<2")) +
-             QStringLiteral(" LEFT JOIN prijem hp ON hp.CISLODOKLA=rp.CISLODOKLA");
-    q << QStringLiteral(" LEFT JOIN uctenkynakl ru ON ru.id=") + lineOf(QStringLiteral("IN (2,3)"));
-    q << QStringLiteral(" LEFT JOIN dlrad rd ON rd.id=") + lineOf(QStringLiteral(">3")) +
-             QStringLiteral(" LEFT JOIN dl hd ON hd.CISLODOKLA=rd.CISLODOKLA");
-    q << QStringLiteral(" LEFT JOIN seznam s FORCE INDEX (seznam_str_jkp) ON s.STREDISKO=y.STREDISKO and "
-                        "s.JKPOV=y.JKPOV and s.id NOT IN (select id from %1)")
-             .arg(m.repeated);
-    q << QStringLiteral(
-        " where y.R IS NOT NULL and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
-        "and y.VYDNC=0) and IFNULL(s.POVAHA,'')<>\"P\"");
+    q << QStringLiteral(") y LEFT JOIN %1 s ON s.STREDISKO=y.KSTREDISKO and s.JKPOV=y.KJKPOV")
+             .arg(m.catalogue);
+    q << QStringLiteral(" where y.MOVED and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
+                        "and y.VYDNC=0) and IFNULL(s.POVAHA,'')<>\"P\"");
     if (inventory) q << QStringLiteral(" and not (%1=0 and %2=0)").arg(left, leftValue);
     return q;
 }
@@ -605,7 +623,7 @@ QList<Step> itemTotals(const Movements &m) {
     QList<Step> s{Step{itemRows(m), 80}};
     for (const QString &sums : m.holding)
         s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 85};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.repeated}, 87};
+    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue}, 87};
     return s;
 }
 
@@ -626,7 +644,7 @@ QString StockReport::receiptSums() const {
     return table(1) + QLatin1Char('p');
 }
 
-QString StockReport::repeatedCodes() const {
+QString StockReport::catalogueRows() const {
     return table(1) + QLatin1Char('s');
 }
 
@@ -684,7 +702,7 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
                 table(3),
                 table(4),
                 {receiptSums(), tillSums(), deliverySums()},
-                repeatedCodes(),
+                catalogueRows(),
                 date(p.from),
                 dayAfter(p.to),
                 date(QDate(p.from.year(), p.from.month(), 1)),
@@ -769,5 +787,5 @@ void StockReport::drop() {
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + tillSums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + deliverySums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + receiptSums());
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + repeatedCodes());
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + catalogueRows());
 }

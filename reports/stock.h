@@ -52,8 +52,8 @@ private:
     QString tillSums() const;
     QString deliverySums() const;
     QString receiptSums() const;
-    // The catalogue rows whose code an earlier row of the centre has, while the lanes run.
-    QString repeatedCodes() const;
+    // The catalogue's group, name and kind per centre and code, while the totals are made.
+    QString catalogueRows() const;
     bool monthTotalsKept() const;
     bool recentMonth(const QDate &from, const QString &centre) const;
     static SqlText sessionMemory();

@@ -126,7 +126,7 @@ private slots:
     }
 
     // Closing the window drops every scratch table of the workstation, also those a stopped
-    // chain leaves behind (the holding tables of the sums and the catalogue's repeated codes).
+    // chain leaves behind (the holding tables of the sums and the copy of the catalogue's rows).
     void dropLeavesNothing() {
         testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko"});
         receipt(QDate(2026, 3, 5), "A1000", 5, 12);
