@@ -44,11 +44,13 @@ QString columnLine(const Column &c, bool last) {
     return last ? line : line + QLatin1Char(',');
 }
 
-SqlText createTable(const QString &name, const QList<Column> &columns) {
+SqlText createTable(const QString &name, const QList<Column> &columns,
+                    const QString &engine = QStringLiteral("MyISAM"), const QString &index = {}) {
     SqlText s{QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (")};
     for (qsizetype i = 0; i < columns.size(); ++i)
-        s << columnLine(columns[i], i + 1 == columns.size());
-    s << QStringLiteral(") ENGINE=MyISAM DEFAULT CHARSET=cp1250");
+        s << columnLine(columns[i], i + 1 == columns.size() && index.isEmpty());
+    if (!index.isEmpty()) s << QLatin1Char('\t') + index;
+    s << QStringLiteral(") ENGINE=") + engine + QStringLiteral(" DEFAULT CHARSET=cp1250");
     return s;
 }
 
@@ -85,12 +87,17 @@ SqlText StockReport::createMovements(const QString &name) {
     return createTable(name, QList<Column>(std::begin(kMovements), std::end(kMovements)));
 }
 
-SqlText StockReport::createTotals() const {
+// One centre's totals are written and sorted in memory (a quarter less than on disk for a
+// hundred thousand items); every centre's may not fit there. The card list looks its items up
+// by centre and code.
+SqlText StockReport::createTotals(const Params &p) const {
     QList<Column> columns;
     for (const char *name : kTotals)
         for (const Column &c : kMovements)
             if (qstrcmp(c.name, name) == 0) columns << c;
-    return createTable(table(2), columns);
+    return createTable(
+        table(2), columns, p.centre.isEmpty() ? QStringLiteral("MyISAM") : QStringLiteral("MEMORY"),
+        p.type == Type::Cards ? QStringLiteral("KEY `STRJKP` (`STREDISKO`,`JKPOV`)") : QString());
 }
 
 QList<StockReport::Step> StockReport::chain(const Params &p) const {
@@ -198,6 +205,8 @@ struct Movements {
     QString t2, t3, t4;
     QString holding[3]; // the sums of each source, by Source
     QString catalogue;  // the catalogue's group, name and kind of each centre and code
+    QString split;      // the item at which the totals' upper half begins
+    QString upper;      // the upper half's totals, made on the side lane
     QString from, to;   // the range as SQL dates, `to` the day after its last
     QString month;      // the first day of the month of "Datum od"
     QString nextMonth;  // the first day of the month after it
@@ -513,33 +522,34 @@ QList<SqlText> catalogueRows(const Movements &m) {
                     QStringLiteral(" order by STREDISKO,JKPOV,id")}};
 }
 
-// The till lines, the longest scan, summed on the side lane, and the catalogue's rows after them.
-QList<Step> tillLane(const Movements &m, const SqlText &memory) {
+// The till lines, the longest scan, summed on the side lane with the catalogue's rows, and the
+// receipts on the main lane meanwhile; the delivery notes on the lane that has less to do (the
+// card list's copy of the catalogue on the main lane).
+QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<Step> &cards) {
     QList<Step> s{Step{memory, 30, Lane::Side}};
     for (const SqlText &q : sourceSums(m, Source::Tills))
         s << Step{q, 45, Lane::Side};
     for (const SqlText &q : catalogueRows(m))
-        s << Step{q, 50, Lane::Side};
+        s << Step{q, 45, Lane::Side};
+    const Lane notes = cards.isEmpty() ? Lane::Main : Lane::Side;
+    if (notes == Lane::Side)
+        for (const SqlText &q : sourceSums(m, Source::Notes))
+            s << Step{q, 45, Lane::Side};
+    for (const SqlText &q : sourceSums(m, Source::Receipts))
+        s << Step{q, 35};
+    if (notes == Lane::Main)
+        for (const SqlText &q : sourceSums(m, Source::Notes))
+            s << Step{q, 45};
+    s += cards;
     return s;
 }
 
-// The receipts and the delivery notes summed on the main lane meanwhile.
-QList<Step> documentSums(const Movements &m) {
-    QList<Step> s;
-    for (const Source source : {Source::Receipts, Source::Notes})
-        for (const SqlText &q : sourceSums(m, source))
-            s << Step{q, source == Source::Receipts ? 35 : 45};
-    return s;
-}
-
-// The card list's copy of the catalogue needs none of the movements: made on the side lane
-// while the totals are made. Its rows are of fixed length, so that setting the balance (0, then
-// the computed one) rewrites each row in place: with packed rows a zero takes no room, and
-// every balance written afterwards split its row (1.2 s and 2.5 s against 0.3 s and 1.2 s for
-// 95,000 rows).
+// The card list's copy of the catalogue needs none of the movements: made while the sums are
+// made. Its rows are of fixed length, so that setting the balance rewrites
+// each row in place: with packed rows every balance written afterwards split its row.
 QList<Step> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
-    QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 80, Lane::Side}};
+    QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 50}};
     SqlText cards{
         QStringLiteral("CREATE TABLE ") + m.t4,
         QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM ROW_FORMAT=FIXED"),
@@ -547,8 +557,7 @@ QList<Step> catalogueCopy(const Movements &m) {
     if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
     if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
     if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    s << Step{cards, 90, Lane::Side};
-    s << Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" SET mnoz=0")}, 90, Lane::Side};
+    s << Step{cards, 50};
     return s;
 }
 
@@ -561,7 +570,7 @@ QList<Step> catalogueCopy(const Movements &m) {
 // work items. Here those columns come from the first line of the first source that has a line of
 // the item (firstLines()); "Inventura" also takes the average price of what is left and drops
 // the items with nothing left.
-SqlText itemRows(const Movements &m) {
+SqlText itemRows(const Movements &m, bool upper) {
     const bool inventory = m.p.type == Type::Inventory;
     auto first = [](const char *column) {
         return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
@@ -574,7 +583,7 @@ SqlText itemRows(const Movements &m) {
     const QString price = QStringLiteral("CAST(y.NC AS DECIMAL(12,2))");
     const QString left = QStringLiteral("y.POC+y.PRI-y.VYD"),
                   leftValue = QStringLiteral("y.POCNC+y.PRINC-y.VYDNC");
-    SqlText q{QStringLiteral("INSERT INTO ") + m.t2,
+    SqlText q{QStringLiteral("INSERT INTO ") + (upper ? m.upper : m.t2),
               QStringLiteral(
                   "(STREDISKO,JKPOV,NAZEV,MJ,NC,SKUPINA,POVAHA,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)")};
     q << QStringLiteral("select y.STREDISKO,y.JKPOV,IF(s.id IS NULL,y.NAZEV,s.NAZEV),y.MJ,") +
@@ -602,10 +611,15 @@ SqlText itemRows(const Movements &m) {
     q << QStringLiteral(",%1+%2 as VYD,%3+%4 as VYDNC")
              .arg(ifHas("u", 1, QStringLiteral("u.M1")), ifHas("d", 1, QStringLiteral("d.M1")),
                   ifHas("u", 1, QStringLiteral("u.C1+u.V1")), ifHas("d", 1, QStringLiteral("d.C1+d.V1")));
+    // the items of this half: from the split item on, or before it (all of them when there is
+    // none)
+    const QString half =
+        QStringLiteral(" where IFNULL((STREDISKO,JKPOV)>=(select STREDISKO,JKPOV from %1),0)=%2")
+            .arg(m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
     q << QStringLiteral(
-             " from (select STREDISKO,JKPOV from %1 union select STREDISKO,JKPOV from %2 union select "
-             "STREDISKO,JKPOV from %3) k")
-             .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes));
+             " from (select STREDISKO,JKPOV from %1%4 union select STREDISKO,JKPOV from %2%4 union "
+             "select STREDISKO,JKPOV from %3%4) k")
+             .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes), half);
     const char *const sources[] = {"p", "u", "d"};
     for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
         q << QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=k.STREDISKO and %2.JKPOV=k.JKPOV")
@@ -618,24 +632,40 @@ SqlText itemRows(const Movements &m) {
     return q;
 }
 
-// The totals of the items into tmp{ws}sest2; the holding tables go.
-QList<Step> itemTotals(const Movements &m) {
-    QList<Step> s{Step{itemRows(m), 80}};
+// The totals of the items into tmp{ws}sest2, in two halves at once: the receipts' middle item
+// splits them, the upper half goes into a table of its own on the side lane and is added after
+// it. The holding tables go.
+QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
+    QList<Step> s;
+    for (const QString &t : {m.split, m.upper})
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t}, 57};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + m.split + QStringLiteral(" ENGINE=MEMORY"),
+                      QStringLiteral(" select STREDISKO,JKPOV from (select STREDISKO,JKPOV,row_number() over "
+                                     "(order by STREDISKO,JKPOV) as N,count(*) over () as C from ") +
+                          m.sums(Source::Receipts) + QStringLiteral(") w where N=C div 2+1")},
+              58};
+    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}, 60};
+    s << Step{memory, 60, Lane::Side};
+    s << Step{itemRows(m, true), 60, Lane::Side};
+    s << Step{itemRows(m, false), 75};
+    s << Step{SqlText{}, 80, Lane::Join};
+    s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
+              82};
     for (const QString &sums : m.holding)
         s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 85};
-    s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue}, 87};
+    for (const QString &t : {m.catalogue, m.split, m.upper})
+        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t}, 87};
     return s;
 }
 
-// "Seznam karet": the closing balances into the copy of the catalogue (tmp{ws}sest2 holds one
-// row per centre and item).
+// "Seznam karet": the closing balances into the copy of the catalogue, read in its order and
+// looked up in tmp{ws}sest2 (one row per centre and item); a card nothing moved gets 0.
 QList<Step> cardsFinish(const Movements &m) {
     return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 87},
-            Step{SqlText{}, 90, Lane::Join}, // the copy of the catalogue is ready
-            Step{SqlText{QStringLiteral("UPDATE ") + m.t2 + QStringLiteral(" st STRAIGHT_JOIN ") + m.t4 +
-                             QStringLiteral(" se FORCE INDEX (STRJKP)"),
-                         QStringLiteral(" ON se.STREDISKO=st.STREDISKO and se.JKPOV=st.JKPOV"),
-                         QStringLiteral(" SET se.MNOZ=st.ZUS")},
+            Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se LEFT JOIN ") + m.t2 +
+                             QStringLiteral(" st FORCE INDEX (STRJKP)"),
+                         QStringLiteral(" ON st.STREDISKO=se.STREDISKO and st.JKPOV=se.JKPOV"),
+                         QStringLiteral(" SET se.MNOZ=IFNULL(st.ZUS,0)")},
                  95}};
 }
 } // namespace
@@ -703,6 +733,8 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
                 table(4),
                 {receiptSums(), tillSums(), deliverySums()},
                 catalogueRows(),
+                table(1) + QLatin1Char('x'),
+                table(1) + QLatin1Char('b'),
                 date(p.from),
                 dayAfter(p.to),
                 date(QDate(p.from.year(), p.from.month(), 1)),
@@ -722,13 +754,11 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
         m.wholeTo = date(wholeTo);
     }
     m.recent = m.months && recentMonth(p.from, p.centre);
-    QList<Step> s = scratchTables(m, sessionMemory(), createTotals());
+    QList<Step> s = scratchTables(m, sessionMemory(), createTotals(p));
     s += foldMonthTotals(m);
-    s += tillLane(m, sessionMemory());
-    s += documentSums(m);
+    s += sumLanes(m, sessionMemory(), catalogueCopy(m));
     s << Step{SqlText{}, 55, Lane::Join};
-    s += catalogueCopy(m);
-    s += itemTotals(m);
+    s += itemTotals(m, sessionMemory());
     if (p.type == Type::Cards) s += cardsFinish(m);
     return s;
 }
@@ -788,4 +818,6 @@ void StockReport::drop() {
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + deliverySums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + receiptSums());
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + catalogueRows());
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(1) + QLatin1Char('x'));
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + table(1) + QLatin1Char('b'));
 }

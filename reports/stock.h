@@ -57,7 +57,7 @@ private:
     bool monthTotalsKept() const;
     bool recentMonth(const QDate &from, const QString &centre) const;
     static SqlText sessionMemory();
-    SqlText createTotals() const;
+    SqlText createTotals(const Params &p) const;
     QList<Step> checkChain(const Params &p) const;
     QList<Step> movementChain(const Params &p) const;
 

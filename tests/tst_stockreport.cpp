@@ -126,13 +126,15 @@ private slots:
     }
 
     // Closing the window drops every scratch table of the workstation, also those a stopped
-    // chain leaves behind (the holding tables of the sums and the copy of the catalogue's rows).
+    // chain leaves behind (the holding tables of the sums, the copy of the catalogue's rows, the
+    // split of the totals and their upper half).
     void dropLeavesNothing() {
         testdb::insertItem(db, Item{.jkpov = "A1000", .nazev = "Mléko"});
         receipt(QDate(2026, 3, 5), "A1000", 5, 12);
         StockReport report(db, QStringLiteral("41"));
         report.run(params(Type::Cards));
-        for (const char *left : {"tmp41sest1p", "tmp41sest1u", "tmp41sest1d", "tmp41sest1s"})
+        for (const char *left :
+             {"tmp41sest1p", "tmp41sest1u", "tmp41sest1d", "tmp41sest1s", "tmp41sest1x", "tmp41sest1b"})
             db.exec(QStringLiteral("CREATE TABLE %1 (n INT) ENGINE=MyISAM").arg(QLatin1String(left)));
         QVERIFY(db.select(QStringLiteral("show tables like 'tmp41sest%'")).rowCount() >= 6);
         report.drop();
@@ -514,7 +516,7 @@ private slots:
             report.drop();
         }
         const QList<int> routed = balancer.routed();
-        QCOMPARE(routed.size(), type == int(Type::Cards) ? 3 : 2); // the report's and each side lane's
+        QCOMPARE(routed.size(), 3); // the report's and each side lane's (the sums, the totals' upper half)
         if (testdb::serverPorts().size() > 1) QVERIFY(routed[0] != routed[1]);
     }
 
