@@ -402,18 +402,21 @@ SqlText recentTotals(const Movements &m, Source source) {
     return q;
 }
 
-// A recent "Datum od": the totals less what came after, and the range's days that are not whole
-// months from the lines.
-QList<SqlText> recentSums(const Movements &m, Source source) {
-    QList<SqlText> q{recentTotals(m, source)};
-    if (m.from != m.month) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
-    if (m.wholeFrom.isEmpty()) {
-        q << addSums(m, source, 1, lineSums(m, source, m.from, m.to));
-        return q;
-    }
+// The range's days outside its whole months, from the lines (without a whole month, every day).
+QList<SqlText> rangeDays(const Movements &m, Source source) {
+    if (m.wholeFrom.isEmpty()) return {addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
+    QList<SqlText> q;
     if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
     if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
     return q;
+}
+
+// A recent "Datum od": the totals less what came after, and the range's days that are not whole
+// months.
+QList<SqlText> recentSums(const Movements &m, Source source) {
+    QList<SqlText> q{recentTotals(m, source)};
+    if (m.from != m.month) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
+    return q + rangeDays(m, source);
 }
 
 // One source's opening sums: whole months from the totals and the lines from the first of the
@@ -430,17 +433,14 @@ QList<SqlText> openingSums(const Movements &m, Source source) {
 // before and after them; without the totals (or without a whole month) every line of the range.
 // Of an item whose first line ever came within the range, the totals keep that line.
 QList<SqlText> rangeSums(const Movements &m, Source source) {
-    if (!m.months || m.wholeFrom.isEmpty()) {
-        QList<SqlText> q{addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
-        if (m.months) q << keptFirstLines(m, source);
-        return q;
-    }
-    QList<SqlText> q{addSums(
-        m, source, 1,
-        monthSums(m, source,
-                  QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") + m.wholeTo))};
-    if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
-    if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
+    if (!m.months) return {addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
+    QList<SqlText> q;
+    if (!m.wholeFrom.isEmpty())
+        q << addSums(m, source, 1,
+                     monthSums(m, source,
+                               QStringLiteral(" and MESIC>=") + m.wholeFrom + QStringLiteral(" and MESIC<") +
+                                   m.wholeTo));
+    q += rangeDays(m, source);
     q << keptFirstLines(m, source);
     return q;
 }
@@ -450,32 +450,21 @@ QList<SqlText> rangeSums(const Movements &m, Source source) {
 // the line the totals kept, the columns are read by the line's id (the order number's last
 // eleven digits) and, for documents, its header's centre.
 SqlText firstLines(const Movements &m, Source source) {
+    // each source's line table and its header table (the till lines have none)
+    const char *const lines[] = {"prirad", "uctenkynakl", "dlrad"};
+    const char *const headers[] = {"prijem", nullptr, "dl"};
+    const char *header = headers[int(source)];
     const QString first = QStringLiteral("COALESCE(h.P0,h.P1)");
-    SqlText q{QStringLiteral("UPDATE ") + m.sums(source) + QStringLiteral(" h")};
-    switch (source) {
-    case Source::Receipts:
-        q << QStringLiteral(
-                 " LEFT JOIN prirad r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS SIGNED)"
-                 " LEFT JOIN prijem d ON d.CISLODOKLA=r.CISLODOKLA")
-                 .arg(first);
-        break;
-    case Source::Notes:
-        q << QStringLiteral(
-                 " LEFT JOIN dlrad r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS SIGNED)"
-                 " LEFT JOIN dl d ON d.CISLODOKLA=r.CISLODOKLA")
-                 .arg(first);
-        break;
-    case Source::Tills:
-        q << QStringLiteral(
-                 " LEFT JOIN uctenkynakl r FORCE INDEX (PRIMARY) ON r.id=CAST(%1 MOD 100000000000 AS "
-                 "SIGNED)")
-                 .arg(first);
-        break;
-    }
+    SqlText q{
+        QStringLiteral("UPDATE ") + m.sums(source) +
+        QStringLiteral(" h LEFT JOIN %1 r FORCE INDEX (PRIMARY) ON r.id=CAST(%2 MOD 100000000000 AS SIGNED)")
+            .arg(QLatin1String(lines[int(source)]), first)};
+    if (header)
+        q << QStringLiteral(" LEFT JOIN %1 d ON d.CISLODOKLA=r.CISLODOKLA").arg(QLatin1String(header));
     q << QStringLiteral(
              " SET h.KPORADI=%1,h.PSTREDISKO=%2.STREDISKO,h.PJKPOV=r.JKPOV,h.NAZEV=r.NAZEV,h.MJ=r.MJ,"
              "h.NC=r.NC")
-             .arg(first, source == Source::Tills ? QStringLiteral("r") : QStringLiteral("d"));
+             .arg(first, header ? QStringLiteral("d") : QStringLiteral("r"));
     q << QStringLiteral(" where NOT (h.KPORADI <=> %1)").arg(first);
     return q;
 }
@@ -526,22 +515,16 @@ QList<SqlText> catalogueRows(const Movements &m) {
 // receipts on the main lane meanwhile; the delivery notes on the lane that has less to do (the
 // card list's copy of the catalogue on the main lane).
 QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<Step> &cards) {
-    QList<Step> s{Step{memory, 30, Lane::Side}};
-    for (const SqlText &q : sourceSums(m, Source::Tills))
-        s << Step{q, 45, Lane::Side};
-    for (const SqlText &q : catalogueRows(m))
-        s << Step{q, 45, Lane::Side};
     const Lane notes = cards.isEmpty() ? Lane::Main : Lane::Side;
-    if (notes == Lane::Side)
-        for (const SqlText &q : sourceSums(m, Source::Notes))
-            s << Step{q, 45, Lane::Side};
-    for (const SqlText &q : sourceSums(m, Source::Receipts))
-        s << Step{q, 35};
-    if (notes == Lane::Main)
-        for (const SqlText &q : sourceSums(m, Source::Notes))
-            s << Step{q, 45};
-    s += cards;
-    return s;
+    QList<Step> s{Step{memory, 30, Lane::Side}};
+    QList<SqlText> side = sourceSums(m, Source::Tills) + catalogueRows(m);
+    QList<SqlText> main = sourceSums(m, Source::Receipts);
+    (notes == Lane::Side ? side : main) += sourceSums(m, Source::Notes);
+    for (const SqlText &q : side)
+        s << Step{q, 45, Lane::Side};
+    for (const SqlText &q : main)
+        s << Step{q, 40};
+    return s + cards;
 }
 
 // The card list's copy of the catalogue needs none of the movements: made while the sums are
