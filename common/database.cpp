@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <mysql.h>
 #include <utility>
 
 namespace {
@@ -200,7 +202,7 @@ void Db::evictBrokenTriggers() noexcept {
     StatementLog::record(flush, t.nsecsElapsed(), ok ? QString() : errorText(f.lastError()));
 }
 
-QSqlQuery Db::run(const QString &sql) {
+void Db::ready(const QString &sql) {
     if (!isOpen() && m_settings)
         open(ConnectionSettings(*m_settings)); // connect again after a lost or failed connection
     if (!m_brokenTriggerStatement.isEmpty() && !m_inTransaction && isOpen()) evictBrokenTriggers();
@@ -208,6 +210,10 @@ QSqlQuery Db::run(const QString &sql) {
         StatementLog::record(sql, 0, QStringLiteral("not connected"));
         throw DbError(QStringLiteral("Není spojení s databází."), 0, sql);
     }
+}
+
+QSqlQuery Db::run(const QString &sql) {
+    ready(sql);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     QElapsedTimer t;
@@ -261,6 +267,46 @@ QHash<QString, int> Db::columnLengths(const QString &table) {
 RowSet Db::select(const QString &sql) {
     QSqlQuery q = run(sql);
     return RowSet::fromQuery(q);
+}
+
+RowSet Db::selectStreamed(const QString &sql) {
+    ready(sql);
+    const QVariant h = handle().driver()->handle();
+    MYSQL *mysql =
+        h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0)
+            ? *static_cast<MYSQL *const *>(h.constData())
+            : nullptr;
+    // another driver, or a test's faults: the whole result first
+    if (!mysql || answerFault()) return select(sql);
+    QElapsedTimer t;
+    t.start();
+    const QByteArray text = sql.toUtf8();
+    RowSet rows;
+    bool ok = mysql_real_query(mysql, text.constData(), text.size()) == 0;
+    if (ok) {
+        MYSQL_RES *res = mysql_use_result(mysql);
+        if (res) {
+            rows = RowSet::fromStream(res);
+            mysql_free_result(res);
+        }
+        ok = mysql_errno(mysql) == 0;
+    }
+    if (!ok) {
+        const int code = int(mysql_errno(mysql));
+        const QString error = QString::fromUtf8(mysql_error(mysql)).trimmed();
+        StatementLog::record(sql, t.nsecsElapsed(), error);
+        if (code == 2006 || code == 2013) {
+            // the server has gone: what the session had (transaction, temporary tables) is lost
+            const std::optional<ConnectionSettings> settings = m_settings;
+            handle().close();
+            m_inTransaction = false;
+            m_settings = settings;
+        }
+        throw DbError(error, code, sql);
+    }
+    StatementLog::record(sql, t.nsecsElapsed(), {});
+    track(sql);
+    return rows;
 }
 
 QVariant Db::scalar(const QString &sql) {

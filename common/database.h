@@ -120,6 +120,9 @@ public:
     void exec(const QString &sql);
     // Sends one statement and returns its whole result. Throws DbError.
     RowSet select(const QString &sql);
+    // The same for a long result: its rows are converted as they arrive, while the server is
+    // still sorting out, compressing and sending the rest.
+    RowSet selectStreamed(const QString &sql);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql);
     // The declared length of each text column of a table of the database, by column name in
@@ -148,6 +151,8 @@ public:
 
 private:
     QSqlQuery run(const QString &sql);
+    // Before a statement: connected again if need be; throws DbError when not connected.
+    void ready(const QString &sql);
     void track(const QString &sql);
     void evictBrokenTriggers() noexcept;
 

@@ -82,6 +82,65 @@ QVariant fromBuffer(Read read, int type, const char *p, unsigned long n) {
     return QString::fromUtf8(p, qsizetype(n));
 }
 
+// The type the Qt driver gives a column of the server's type (see fromStream()).
+int typeOf(const MYSQL_FIELD &f) {
+    const bool unsignedFlag = f.flags & UNSIGNED_FLAG;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+        return unsignedFlag ? QMetaType::UChar : QMetaType::Char;
+    case MYSQL_TYPE_SHORT:
+        return unsignedFlag ? QMetaType::UShort : QMetaType::Short;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        return unsignedFlag ? QMetaType::UInt : QMetaType::Int;
+    case MYSQL_TYPE_YEAR:
+        return QMetaType::Int;
+    case MYSQL_TYPE_LONGLONG:
+        return unsignedFlag ? QMetaType::ULongLong : QMetaType::LongLong;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return QMetaType::Double;
+    case MYSQL_TYPE_DATE:
+        return QMetaType::QDate;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return QMetaType::QDateTime;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+        return (f.flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString;
+    default: // times (they may exceed a day), bits, enumerations, sets
+        return QMetaType::QString;
+    }
+}
+
+// A value fromBuffer() leaves to the driver (dates, binary data, bits), as the driver reads it.
+QVariant driverValue(int type, const char *p, unsigned long n) {
+    if (!p) return QVariant(QMetaType(type));
+    switch (type) {
+    case QMetaType::QByteArray:
+        return QByteArray(p, qsizetype(n));
+    case QMetaType::QDate:
+        return n == 0 ? QVariant(QDate())
+                      : QVariant(QDate::fromString(QString::fromUtf8(p, qsizetype(n)), Qt::ISODate));
+    case QMetaType::QDateTime: {
+        if (n == 0) return QVariant(QDateTime());
+        QString v = QString::fromUtf8(p, qsizetype(n));
+        if (v.size() == 14) // yyyyMMddhhmmss
+            v.insert(4, u'-').insert(7, u'-').insert(10, u'T').insert(13, u':').insert(16, u':');
+        return QVariant(QDateTime::fromString(v, Qt::ISODate));
+    }
+    default:
+        return QString::fromUtf8(p, qsizetype(n));
+    }
+}
+
 MYSQL_RES *clientResult(const QSqlQuery &q) {
     const QSqlResult *r = q.result();
     if (!r) return nullptr;
@@ -120,6 +179,31 @@ RowSet RowSet::fromQuery(QSqlQuery &q) {
             else
                 row.push_back(q.value(i));
         }
+        rs.rows.push_back(std::move(row));
+    }
+    return rs;
+}
+
+RowSet RowSet::fromStream(MYSQL_RES *res) {
+    RowSet rs;
+    rs.readFromClientBuffer = true;
+    const unsigned n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
+    std::vector<Read> reads;
+    for (unsigned i = 0; i < n; ++i) {
+        rs.fields << QString::fromUtf8(fields[i].name);
+        rs.tables << QString::fromUtf8(fields[i].table);
+        rs.types.push_back(typeOf(fields[i]));
+        reads.push_back(readOf(rs.types.back(), &fields[i]));
+    }
+    while (const MYSQL_ROW buffer = mysql_fetch_row(res)) {
+        const unsigned long *lengths = mysql_fetch_lengths(res);
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (unsigned i = 0; i < n; ++i)
+            row.push_back(reads[i] == Read::Driver
+                              ? driverValue(rs.types[i], buffer[i], lengths[i])
+                              : fromBuffer(reads[i], rs.types[i], buffer[i], lengths[i]));
         rs.rows.push_back(std::move(row));
     }
     return rs;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct st_mysql_res;
 
 struct RowSet {
     QStringList fields;
@@ -18,6 +19,10 @@ struct RowSet {
     bool readFromClientBuffer = false; // the values came from the client library's rows directly
 
     static RowSet fromQuery(QSqlQuery &q);
+    // The rows of a result the client library hands over one by one (mysql_use_result), with
+    // the names, types and values fromQuery() gives. An answer that broke off ends the rows
+    // early: the connection's error tells.
+    static RowSet fromStream(st_mysql_res *res);
     int fieldIndex(const QString &name) const; // without regard to case; -1 when absent
     // "table.FIELD" picks the field of that table, a plain name the first field of that name.
     int qualifiedFieldIndex(const QString &name) const;

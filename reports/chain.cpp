@@ -3,10 +3,14 @@
 #include "common/sqltext.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -16,16 +20,63 @@ QString uniqueName(const QString &prefix) {
            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
+// The jobs that either lane may take, in their order.
+class JobQueue {
+public:
+    struct Job {
+        QList<SqlText> statements;
+        int progress = 0; // of the job's last step
+    };
+    explicit JobQueue(QList<Job> jobs) : m_jobs(std::move(jobs)) {}
+    // The next job not yet taken; none once every job is taken or the queue was given up.
+    std::optional<Job> take() {
+        const std::lock_guard guard(m_mutex);
+        if (m_abandoned || m_next >= m_jobs.size()) return std::nullopt;
+        return m_jobs[m_next++];
+    }
+    // After an error of either lane no further job begins.
+    void abandon() {
+        const std::lock_guard guard(m_mutex);
+        m_abandoned = true;
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<Job> m_jobs;
+    qsizetype m_next = 0;
+    bool m_abandoned = false;
+};
+
+// The jobs of the steps from `from` up to the next join: the steps of one job number in a row
+// make one job.
+std::shared_ptr<JobQueue> jobsUntilJoin(const QList<ReportStep> &steps, qsizetype from) {
+    QList<JobQueue::Job> jobs;
+    int current = 0;
+    for (qsizetype k = from; k < steps.size() && steps[k].lane != ReportStep::Lane::Join; ++k) {
+        const ReportStep &step = steps[k];
+        if (step.lane != ReportStep::Lane::Either) continue;
+        if (jobs.isEmpty() || step.job != current) {
+            jobs.append(JobQueue::Job{});
+            current = step.job;
+        }
+        if (!step.statement.isEmpty()) jobs.last().statements << step.statement;
+        jobs.last().progress = step.progress;
+    }
+    return std::make_shared<JobQueue>(std::move(jobs));
+}
+
 // The side lane: its statements, one after another, on a connection of its own, once that
 // connection has been found to reach the same server as the main lane's (`sameServer`): the
 // lanes hand each other MyISAM holding tables, which only exist on the server that wrote them.
 // A load balancer may send the second connection to another node of a cluster; the lane then
-// runs nothing and the main lane runs its statements itself.
+// runs nothing and the main lane runs its statements itself. After its own statements the lane
+// takes jobs from `jobs` (when given) until none is left.
 class SideLane {
 public:
-    SideLane(const ConnectionSettings &settings, QList<SqlText> statements, const QString &probe,
-             qint64 mainConnection, ChainStop *stop)
-        : m_thread([this, settings, statements = std::move(statements), probe, mainConnection, stop] {
+    SideLane(const ConnectionSettings &settings, QList<SqlText> statements, std::shared_ptr<JobQueue> jobs,
+             const QString &probe, qint64 mainConnection, ChainStop *stop)
+        : m_thread([this, settings, statements = std::move(statements), jobs = std::move(jobs), probe,
+                    mainConnection, stop] {
               static std::atomic<int> serial{0};
               bool answered = false;
               Db db(QStringLiteral("sestava-vedle-%1").arg(++serial));
@@ -45,7 +96,16 @@ public:
                       if (stop) stop->check();
                       db.exec(s);
                   }
+                  while (jobs) {
+                      const std::optional<JobQueue::Job> job = jobs->take();
+                      if (!job) break;
+                      for (const SqlText &s : job->statements) {
+                          if (stop) stop->check();
+                          db.exec(s);
+                      }
+                  }
               } catch (...) {
+                  if (jobs) jobs->abandon();
                   std::exception_ptr error = std::current_exception();
                   if (stop && stop->requested()) {
                       // whatever a killed statement had begun goes; the connection closes next
@@ -176,7 +236,13 @@ namespace {
 RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
                 const std::function<void(int)> &progress, ChainStop *stop) {
     std::unique_ptr<SideLane> side;
-    bool inline_ = false; // the side lane's statements run on the main connection, in their order
+    bool inline_ = false;           // the side lane's statements run on the main connection, in their order
+    std::shared_ptr<JobQueue> jobs; // of the steps up to the next join
+    bool jobsTaken = false;         // the main lane has taken its jobs
+    // an error of the main lane: the side lane begins no further job, and is waited for
+    const auto giveUp = qScopeGuard([&] {
+        if (jobs) jobs->abandon();
+    });
     for (qsizetype i = 0; i < steps.size(); ++i) {
         if (stop) stop->check();
         const ReportStep &step = steps[i];
@@ -195,7 +261,8 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
                 const qint64 connection = held.value(0, QStringLiteral("held")).toInt() == 1
                                               ? held.value(0, QStringLiteral("connection")).toLongLong()
                                               : -1;
-                side = std::make_unique<SideLane>(*db.settings(), statements, probe, connection, stop);
+                if (!jobs) jobs = jobsUntilJoin(steps, i);
+                side = std::make_unique<SideLane>(*db.settings(), statements, jobs, probe, connection, stop);
                 bool same = false;
                 try {
                     same = side->sameServer();
@@ -212,12 +279,28 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
                 }
             }
             continue;
+        case ReportStep::Lane::Either:
+            // the jobs the side lane has not taken (every job without a side lane)
+            if (!jobs) jobs = jobsUntilJoin(steps, i);
+            if (!jobsTaken) {
+                jobsTaken = true;
+                while (const std::optional<JobQueue::Job> job = jobs->take()) {
+                    for (const SqlText &s : job->statements) {
+                        if (stop) stop->check();
+                        db.exec(s);
+                    }
+                    if (progress) progress(job->progress);
+                }
+            }
+            continue;
         case ReportStep::Lane::Join:
             if (side) {
                 side->join();
                 side.reset();
             }
             inline_ = false;
+            jobs.reset();
+            jobsTaken = false;
             break;
         case ReportStep::Lane::Main: {
             auto run = [&] {
@@ -249,7 +332,7 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
         if (progress) progress(step.progress);
     }
     if (stop) stop->check();
-    RowSet rows = db.select(result);
+    RowSet rows = db.selectStreamed(result);
     if (progress) progress(100);
     return rows;
 }

@@ -5,6 +5,11 @@
 // Steps of the side lane run on a second connection of their own, alongside the main lane: they
 // start when the chain reaches the first of them and the main lane waits for them at the next
 // join step. The server then works on two cores for the long scans.
+//
+// Steps that either lane may run come in jobs (the steps of one job number, one after another on
+// one connection): up to the next join, each lane takes the next job not yet taken once it has
+// nothing else to do, the side lane after its own steps, the main lane when it reaches the first
+// of them. Listed longest first, the jobs keep both lanes busy whatever each one's time.
 
 #include "common/database.h"
 #include "common/rowset.h"
@@ -19,7 +24,7 @@
 #include <thread>
 
 struct ReportStep {
-    enum class Lane { Main, Side, Join };
+    enum class Lane { Main, Side, Join, Either };
     SqlText statement; // empty: the progress bar only moves
     int progress = 0;  // the side lane reports none
     Lane lane = Lane::Main;
@@ -30,6 +35,8 @@ struct ReportStep {
     // that a stop, an error or a lost connection between them leaves the shared table as it
     // was (with `retried`, the transaction runs again whole).
     QList<SqlText> completedBy;
+    // Lane::Either: the job the step belongs to.
+    int job = 0;
 };
 
 // A run that was stopped ("Zrušit", Esc): what the lanes were doing was given up.

@@ -88,16 +88,14 @@ SqlText StockReport::createMovements(const QString &name) {
 }
 
 // One centre's totals are written and sorted in memory (a quarter less than on disk for a
-// hundred thousand items); every centre's may not fit there. The card list looks its items up
-// by centre and code.
+// hundred thousand items); every centre's may not fit there.
 SqlText StockReport::createTotals(const Params &p) const {
     QList<Column> columns;
     for (const char *name : kTotals)
         for (const Column &c : kMovements)
             if (qstrcmp(c.name, name) == 0) columns << c;
-    return createTable(
-        table(2), columns, p.centre.isEmpty() ? QStringLiteral("MyISAM") : QStringLiteral("MEMORY"),
-        p.type == Type::Cards ? QStringLiteral("KEY `STRJKP` (`STREDISKO`,`JKPOV`)") : QString());
+    return createTable(table(2), columns,
+                       p.centre.isEmpty() ? QStringLiteral("MyISAM") : QStringLiteral("MEMORY"));
 }
 
 QList<StockReport::Step> StockReport::chain(const Params &p) const {
@@ -511,37 +509,91 @@ QList<SqlText> catalogueRows(const Movements &m) {
                     QStringLiteral(" order by STREDISKO,JKPOV,id")}};
 }
 
-// The till lines, the longest scan, summed on the side lane with the catalogue's rows, and the
-// receipts on the main lane meanwhile; the delivery notes on the lane that has less to do (the
-// card list's copy of the catalogue on the main lane).
-QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<Step> &cards) {
-    const Lane notes = cards.isEmpty() ? Lane::Main : Lane::Side;
+// The item at which the totals' upper half begins: the receipts' middle item (none without
+// receipts), and the upper half's table.
+QList<SqlText> halves(const Movements &m) {
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.split},
+            SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.upper},
+            SqlText{QStringLiteral("CREATE TABLE ") + m.split + QStringLiteral(" ENGINE=MEMORY"),
+                    QStringLiteral(" select STREDISKO,JKPOV from (select STREDISKO,JKPOV,row_number() over "
+                                   "(order by STREDISKO,JKPOV) as N,count(*) over () as C from ") +
+                        m.sums(Source::Receipts) + QStringLiteral(") w where N=C div 2+1")},
+            SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}};
+}
+
+// The sums of each source, the catalogue's rows and the card list's copy of the catalogue are
+// jobs that either lane takes when it is free, the longest first (each source's time varies
+// from run to run): the card list's copy, the receipts with the item that splits the totals,
+// the till lines, the delivery notes, the catalogue's rows.
+QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<SqlText> &cards) {
     QList<Step> s{Step{memory, 30, Lane::Side}};
-    QList<SqlText> side = sourceSums(m, Source::Tills) + catalogueRows(m);
-    QList<SqlText> main = sourceSums(m, Source::Receipts);
-    (notes == Lane::Side ? side : main) += sourceSums(m, Source::Notes);
-    for (const SqlText &q : side)
-        s << Step{q, 45, Lane::Side};
-    for (const SqlText &q : main)
-        s << Step{q, 40};
-    return s + cards;
+    int job = 0;
+    auto add = [&](const QList<SqlText> &statements, int progress) {
+        ++job;
+        for (const SqlText &q : statements) {
+            Step step{q, progress, Lane::Either};
+            step.job = job;
+            s << step;
+        }
+    };
+    if (!cards.isEmpty()) add(cards, 35);
+    add(sourceSums(m, Source::Receipts) + (cards.isEmpty() ? halves(m) : QList<SqlText>()), 40);
+    add(sourceSums(m, Source::Tills), 45);
+    add(sourceSums(m, Source::Notes), 48);
+    add(catalogueRows(m), 50);
+    return s;
 }
 
 // The card list's copy of the catalogue needs none of the movements: made while the sums are
-// made. Its rows are of fixed length, so that setting the balance rewrites
-// each row in place: with packed rows every balance written afterwards split its row.
-QList<Step> catalogueCopy(const Movements &m) {
+// made. Its rows are of fixed length, so that setting the balance rewrites each row in place (with
+// packed rows every balance written afterwards split its row); one centre's cards are kept in
+// memory, where the list is also read faster.
+QList<SqlText> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
-    QList<Step> s{Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, 50}};
     SqlText cards{
         QStringLiteral("CREATE TABLE ") + m.t4,
-        QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=MyISAM ROW_FORMAT=FIXED"),
+        QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=") +
+            (m.p.centre.isEmpty() ? QStringLiteral("MyISAM ROW_FORMAT=FIXED") : QStringLiteral("MEMORY")),
         QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
     if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
     if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
     if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    s << Step{cards, 50};
-    return s;
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, cards};
+}
+
+// The sums of an item over its rows p, u and d of the three holding tables, as the literal
+// chain's rows carried them: each period's sums where the period has a line, the till and
+// delivery-note sums with their additional amounts in the value, taken away before the range.
+struct Sums {
+    QString poc, pocnc, pri, princ, vyd, vydnc;
+};
+Sums sumsOf() {
+    auto ifHas = [](const char *s, int period, const QString &value) {
+        return QStringLiteral("IF(%1.P%2 IS NOT NULL,%3,0)").arg(QLatin1String(s)).arg(period).arg(value);
+    };
+    return {QStringLiteral("%1-%2-%3")
+                .arg(ifHas("p", 0, QStringLiteral("p.M0")), ifHas("u", 0, QStringLiteral("u.M0")),
+                     ifHas("d", 0, QStringLiteral("d.M0"))),
+            QStringLiteral("%1-%2-%3")
+                .arg(ifHas("p", 0, QStringLiteral("p.C0")), ifHas("u", 0, QStringLiteral("u.C0+u.V0")),
+                     ifHas("d", 0, QStringLiteral("d.C0+d.V0"))),
+            ifHas("p", 1, QStringLiteral("p.M1")),
+            ifHas("p", 1, QStringLiteral("p.C1")),
+            QStringLiteral("%1+%2").arg(ifHas("u", 1, QStringLiteral("u.M1")),
+                                        ifHas("d", 1, QStringLiteral("d.M1"))),
+            QStringLiteral("%1+%2").arg(ifHas("u", 1, QStringLiteral("u.C1+u.V1")),
+                                        ifHas("d", 1, QStringLiteral("d.C1+d.V1")))};
+}
+
+// The holding tables of the three sources joined by `key` (a table alias with STREDISKO and
+// JKPOV) as p, u and d.
+QString joinSums(const Movements &m, const QString &key) {
+    const char *const aliases[] = {"p", "u", "d"};
+    QString join;
+    for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
+        join += QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=%3.STREDISKO and %2.JKPOV=%3.JKPOV")
+                    .arg(m.sums(source), QLatin1String(aliases[int(source)]), key);
+    return join;
 }
 
 // The totals per item in one statement, as the literal chain gave them: it copied each source's
@@ -558,10 +610,6 @@ SqlText itemRows(const Movements &m, bool upper) {
     auto first = [](const char *column) {
         return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
             .arg(QLatin1String(column));
-    };
-    // the period's line is there: its first line's order number
-    auto ifHas = [](const char *s, int period, const QString &value) {
-        return QStringLiteral("IF(%1.P%2 IS NOT NULL,%3,0)").arg(QLatin1String(s)).arg(period).arg(value);
     };
     const QString price = QStringLiteral("CAST(y.NC AS DECIMAL(12,2))");
     const QString left = QStringLiteral("y.POC+y.PRI-y.VYD"),
@@ -581,19 +629,9 @@ SqlText itemRows(const Movements &m, bool upper) {
              "COALESCE(%5,0) as NC")
              .arg(first("PSTREDISKO"), first("PJKPOV"), first("NAZEV"), first("MJ"), first("NC"));
     q << QStringLiteral(",p.KPORADI IS NOT NULL or u.KPORADI IS NOT NULL or d.KPORADI IS NOT NULL as MOVED");
-    // the sums as the literal chain's rows carried them: the till and delivery-note sums with
-    // their additional amounts in the value, taken away before the range
-    q << QStringLiteral(",%1-%2-%3 as POC")
-             .arg(ifHas("p", 0, QStringLiteral("p.M0")), ifHas("u", 0, QStringLiteral("u.M0")),
-                  ifHas("d", 0, QStringLiteral("d.M0")));
-    q << QStringLiteral(",%1-%2-%3 as POCNC")
-             .arg(ifHas("p", 0, QStringLiteral("p.C0")), ifHas("u", 0, QStringLiteral("u.C0+u.V0")),
-                  ifHas("d", 0, QStringLiteral("d.C0+d.V0")));
-    q << QStringLiteral(",%1 as PRI,%2 as PRINC")
-             .arg(ifHas("p", 1, QStringLiteral("p.M1")), ifHas("p", 1, QStringLiteral("p.C1")));
-    q << QStringLiteral(",%1+%2 as VYD,%3+%4 as VYDNC")
-             .arg(ifHas("u", 1, QStringLiteral("u.M1")), ifHas("d", 1, QStringLiteral("d.M1")),
-                  ifHas("u", 1, QStringLiteral("u.C1+u.V1")), ifHas("d", 1, QStringLiteral("d.C1+d.V1")));
+    const Sums sums = sumsOf();
+    q << QStringLiteral(",%1 as POC,%2 as POCNC,%3 as PRI,%4 as PRINC,%5 as VYD,%6 as VYDNC")
+             .arg(sums.poc, sums.pocnc, sums.pri, sums.princ, sums.vyd, sums.vydnc);
     // the items of this half: from the split item on, or before it (all of them when there is
     // none)
     const QString half =
@@ -603,10 +641,7 @@ SqlText itemRows(const Movements &m, bool upper) {
              " from (select STREDISKO,JKPOV from %1%4 union select STREDISKO,JKPOV from %2%4 union "
              "select STREDISKO,JKPOV from %3%4) k")
              .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes), half);
-    const char *const sources[] = {"p", "u", "d"};
-    for (const Source source : {Source::Receipts, Source::Tills, Source::Notes})
-        q << QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=k.STREDISKO and %2.JKPOV=k.JKPOV")
-                 .arg(m.sums(source), QLatin1String(sources[int(source)]));
+    q << joinSums(m, QStringLiteral("k"));
     q << QStringLiteral(") y LEFT JOIN %1 s ON s.STREDISKO=y.KSTREDISKO and s.JKPOV=y.KJKPOV")
              .arg(m.catalogue);
     q << QStringLiteral(" where y.MOVED and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
@@ -615,25 +650,9 @@ SqlText itemRows(const Movements &m, bool upper) {
     return q;
 }
 
-// The totals of the items into tmp{ws}sest2, in two halves at once: the receipts' middle item
-// splits them, the upper half goes into a table of its own on the side lane and is added after
-// it. The holding tables go.
-QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
+// The holding tables and the other work tables go.
+QList<Step> dropWork(const Movements &m) {
     QList<Step> s;
-    for (const QString &t : {m.split, m.upper})
-        s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + t}, 57};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + m.split + QStringLiteral(" ENGINE=MEMORY"),
-                      QStringLiteral(" select STREDISKO,JKPOV from (select STREDISKO,JKPOV,row_number() over "
-                                     "(order by STREDISKO,JKPOV) as N,count(*) over () as C from ") +
-                          m.sums(Source::Receipts) + QStringLiteral(") w where N=C div 2+1")},
-              58};
-    s << Step{SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}, 60};
-    s << Step{memory, 60, Lane::Side};
-    s << Step{itemRows(m, true), 60, Lane::Side};
-    s << Step{itemRows(m, false), 75};
-    s << Step{SqlText{}, 80, Lane::Join};
-    s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
-              82};
     for (const QString &sums : m.holding)
         s << Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + sums}, 85};
     for (const QString &t : {m.catalogue, m.split, m.upper})
@@ -641,15 +660,35 @@ QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
     return s;
 }
 
-// "Seznam karet": the closing balances into the copy of the catalogue, read in its order and
-// looked up in tmp{ws}sest2 (one row per centre and item); a card nothing moved gets 0.
+// The totals of the items into tmp{ws}sest2, in two halves at once (split by halves()): the
+// upper half goes into a table of its own on the side lane and is added after it. The holding
+// tables go.
+QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
+    QList<Step> s;
+    s << Step{memory, 60, Lane::Side};
+    s << Step{itemRows(m, true), 60, Lane::Side};
+    s << Step{itemRows(m, false), 75};
+    s << Step{SqlText{}, 80, Lane::Join};
+    s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
+              82};
+    return s + dropWork(m);
+}
+
+// "Seznam karet": each card's closing balance, what "Obrat skladu" lists as "ZUS", straight from
+// the sums of its centre and code into the copy of the catalogue: 0 for a card nothing moved and
+// for a work item (the kind of the catalogue's first row of the code), which the totals leave out.
 QList<Step> cardsFinish(const Movements &m) {
-    return {Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 87},
-            Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se LEFT JOIN ") + m.t2 +
-                             QStringLiteral(" st FORCE INDEX (STRJKP)"),
-                         QStringLiteral(" ON st.STREDISKO=se.STREDISKO and st.JKPOV=se.JKPOV"),
-                         QStringLiteral(" SET se.MNOZ=IFNULL(st.ZUS,0)")},
-                 95}};
+    const Sums sums = sumsOf();
+    QList<Step> s{
+        Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 60},
+        Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se") +
+                         joinSums(m, QStringLiteral("se")),
+                     QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
+                         .arg(m.catalogue),
+                     QStringLiteral(" SET se.MNOZ=IF(IFNULL(s.POVAHA,'')=\"P\",0,(%1)+(%2)-(%3))")
+                         .arg(sums.poc, sums.pri, sums.vyd)},
+             80}};
+    return s + dropWork(m);
 }
 } // namespace
 
@@ -741,8 +780,7 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     s += foldMonthTotals(m);
     s += sumLanes(m, sessionMemory(), catalogueCopy(m));
     s << Step{SqlText{}, 55, Lane::Join};
-    s += itemTotals(m, sessionMemory());
-    if (p.type == Type::Cards) s += cardsFinish(m);
+    s += p.type == Type::Cards ? cardsFinish(m) : itemTotals(m, sessionMemory());
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -19,26 +20,46 @@ class TestDatabase : public QObject {
 private slots:
     void initTestCase() { db.open(testdb::settings()); }
 
-    // Rows are read from the client library's buffer: every value must come out as the driver
-    // itself gives it (type and value), NULLs of every type included.
+    // Rows are read from the client library's buffer, whole or as they arrive (a long result):
+    // every value must come out as the driver itself gives it (name, type and value), NULLs of
+    // every type included.
+    void rowsReadAsTheDriverReadsThem_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole result") << false;
+        QTest::newRow("as it arrives") << true;
+    }
     void rowsReadAsTheDriverReadsThem() {
+        QFETCH(bool, streamed);
         db.exec(QStringLiteral("DROP TABLE IF EXISTS t_values"));
         db.exec(QStringLiteral(
             "CREATE TEMPORARY TABLE t_values (id INT, big BIGINT, ubig BIGINT UNSIGNED, small SMALLINT, "
             "tiny TINYINT, un INT UNSIGNED, d DOUBLE, f FLOAT, dec2 DECIMAL(12,2), txt VARCHAR(40), "
-            "c CHAR(3), dt DATE, dtt DATETIME, tm TIME, bin VARBINARY(8))"));
+            "c CHAR(3), dt DATE, dtt DATETIME, tm TIME, bin VARBINARY(8), b BIT(10), yr YEAR, "
+            "med MEDIUMINT, e ENUM('a','b'), memo TEXT, raw BLOB, ts TIMESTAMP NULL, utiny TINYINT "
+            "UNSIGNED, bincode VARCHAR(10) COLLATE cp1250_bin)"));
         db.exec(QStringLiteral(
             "INSERT INTO t_values VALUES "
             "(1, 2157770001, 18446744073709551615, -32768, -5, 4294967295, -0.25, 1.5, 12345678.91, "
-            "'Žluťoučký kůň O''Brien \\\\', 'ks', '2014-05-06', '2026-12-12 23:59:59', '12:30:00', 'ab'), "
-            "(2, -1, 0, 0, 0, 0, 1e-05, 0, -0.01, '', '', '2000-01-01', '2000-01-01 00:00:00', '00:00:00', "
-            "''), "
-            "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
-        const QString sql = QStringLiteral("select * from t_values order by id is null, id");
-        const RowSet rows = db.select(sql);
+            "'Žluťoučký kůň O''Brien \\\\', 'ks', '2014-05-06', '2026-12-12 23:59:59', '12:30:00', 'ab', "
+            "b'1000000001', 2026, -8388608, 'b', 'Poznámka', x'00ff', '2026-03-05 10:11:12', 255, 'Kód'), "
+            "(2, -1, 0, 0, 0, 0, 1e-05, 0, -0.01, '', '', '2000-01-01', '2000-01-01 00:00:00', '-838:59:59', "
+            "'', b'0', 0, 0, 'a', '', '', '2000-01-01 00:00:00', 0, ''), "
+            "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "NULL, "
+            "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        const QString sql =
+            QStringLiteral("select t.*, t.id + 1 as next from t_values t order by id is null, id");
+        const RowSet rows = streamed ? db.selectStreamed(sql) : db.select(sql);
         QVERIFY(rows.readFromClientBuffer);
         QSqlQuery q(db.handle());
         QVERIFY(q.exec(sql));
+        const QSqlRecord record = q.record();
+        QCOMPARE(rows.fields.size(), record.count());
+        for (int i = 0; i < record.count(); ++i) {
+            QCOMPARE(rows.fields[i], record.fieldName(i));
+            QCOMPARE(rows.tables[i], record.field(i).tableName());
+            QVERIFY2(rows.types[size_t(i)] == record.field(i).metaType().id(), qPrintable(rows.fields[i]));
+        }
         int r = 0;
         while (q.next()) {
             for (int i = 0; i < q.record().count(); ++i) {
@@ -54,9 +75,32 @@ private slots:
             ++r;
         }
         QCOMPARE(r, 3);
+        QCOMPARE(rows.rowCount(), 3);
         QCOMPARE(rows.value(0, QStringLiteral("big")).toLongLong(), 2157770001LL);
         QCOMPARE(rows.value(0, QStringLiteral("txt")).toString(), QStringLiteral("Žluťoučký kůň O'Brien \\"));
         QCOMPARE(rows.value(1, QStringLiteral("d")).toDouble(), 1e-05);
+    }
+
+    // A long result's errors: a statement refused before its first row, and one that breaks off
+    // after thousands of rows (its last row's subquery has two rows) throw with the server's
+    // code; the connection goes on.
+    void streamedErrors() {
+        try {
+            db.selectStreamed(QStringLiteral("select * from chybi_tabulka"));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), 1146);
+        }
+        try {
+            db.selectStreamed(QStringLiteral(
+                "select seq, IF(seq = 5000, (select TABLE_NAME from information_schema.TABLES limit 2), seq) as v "
+                "from seq_1_to_5000"));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), 1242); // Subquery returns more than 1 row
+        }
+        QCOMPARE(db.selectStreamed(QStringLiteral("select seq from seq_1_to_3")).rowCount(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("select 7")).toInt(), 7);
     }
     void init() { testdb::clean(db); }
 

@@ -299,6 +299,116 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
+    // Jobs that either lane takes: each job's statements run in their order on one connection,
+    // both lanes work on jobs at once (here both wait on the server for a lock the test holds,
+    // which it lets go only then) and every job runs once; without a side lane the main lane
+    // runs them all in their order, and a job's error ends the run.
+    void chainJobs() {
+        using Lane = ReportStep::Lane;
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41jobs"));
+        db.exec(
+            QStringLiteral("CREATE TABLE tmp41jobs (seq INT AUTO_INCREMENT PRIMARY KEY, job INT, step INT, "
+                           "conn BIGINT) ENGINE=MyISAM"));
+        const auto drop = qScopeGuard([&] { db.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41jobs")); });
+        const QString wait = QStringLiteral("DO GET_LOCK('tmp41jobs', 60)");
+        auto job = [&](int n, bool waits, const QString &extra = {}) {
+            QList<ReportStep> steps;
+            auto add = [&](const QString &sql) {
+                ReportStep step{SqlText{sql}, 30 + n, Lane::Either};
+                step.job = n;
+                steps << step;
+            };
+            add(QStringLiteral("INSERT INTO tmp41jobs (job, step, conn) VALUES (%1, 1, CONNECTION_ID())")
+                    .arg(n));
+            if (waits) {
+                add(wait);
+                add(QStringLiteral("DO RELEASE_LOCK('tmp41jobs')"));
+            }
+            if (!extra.isEmpty()) add(extra);
+            add(QStringLiteral("INSERT INTO tmp41jobs (job, step, conn) VALUES (%1, 2, CONNECTION_ID())")
+                    .arg(n));
+            return steps;
+        };
+        const SqlText result{QStringLiteral("SELECT job, step, conn FROM tmp41jobs ORDER BY seq")};
+        auto rows = [](const RowSet &rs) {
+            QStringList out;
+            for (int r = 0; r < rs.rowCount(); ++r)
+                out << rs.value(r, QStringLiteral("job")).toString() + QLatin1Char('.') +
+                           rs.value(r, QStringLiteral("step")).toString();
+            return out;
+        };
+
+        // both lanes
+        QList<ReportStep> steps{{SqlText{QStringLiteral("DO 1")}, 10, Lane::Side}};
+        steps += job(1, true);
+        steps += job(2, true);
+        steps += job(3, false);
+        steps << ReportStep{SqlText{}, 50, Lane::Join};
+        QCOMPARE(db.scalar(QStringLiteral("SELECT GET_LOCK('tmp41jobs', 0)")).toInt(), 1);
+        int looks = 0;
+        bool bothWaited = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const int waiting =
+                db.scalar(
+                      QStringLiteral("select count(*) from information_schema.PROCESSLIST where INFO = ") +
+                      quoted(wait))
+                    .toInt();
+            bothWaited = waiting >= 2;
+            if (bothWaited || ++looks == 3000) {
+                watch.stop();
+                db.exec(QStringLiteral("DO RELEASE_LOCK('tmp41jobs')"));
+            }
+        });
+        watch.start();
+        const RowSet both = runOnOwnConnection(
+            testdb::settings(),
+            [&](Db &own, const std::function<void(int)> &progress, ChainStop *stop) {
+                return runChain(own, steps, result, progress, stop);
+            },
+            [](int) {}, nullptr);
+        QVERIFY(bothWaited);
+        QCOMPARE(both.rowCount(), 6);
+        QHash<QString, QString> connectionOf; // job -> its connection
+        for (int r = 0; r < both.rowCount(); ++r) {
+            const QString jobNo = both.value(r, QStringLiteral("job")).toString();
+            const QString conn = both.value(r, QStringLiteral("conn")).toString();
+            if (connectionOf.contains(jobNo)) QCOMPARE(conn, connectionOf[jobNo]); // one job, one connection
+            connectionOf.insert(jobNo, conn);
+        }
+        QCOMPARE(connectionOf.size(), 3);
+        QVERIFY(connectionOf[QStringLiteral("1")] != connectionOf[QStringLiteral("2")]);
+        QStringList done = rows(both);
+        std::sort(done.begin(), done.end());
+        QCOMPARE(done, (QStringList{"1.1", "1.2", "2.1", "2.2", "3.1", "3.2"}));
+
+        // the main lane alone
+        db.exec(QStringLiteral("TRUNCATE TABLE tmp41jobs"));
+        QList<ReportStep> alone = job(1, false) + job(2, false) + job(3, false);
+        alone << ReportStep{SqlText{}, 50, Lane::Join};
+        std::vector<int> positions;
+        const RowSet inOrder = runChain(db, alone, result, [&](int p) { positions.push_back(p); });
+        QCOMPARE(rows(inOrder), (QStringList{"1.1", "1.2", "2.1", "2.2", "3.1", "3.2"}));
+        const QString mine = db.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+        for (int r = 0; r < inOrder.rowCount(); ++r)
+            QCOMPARE(inOrder.value(r, QStringLiteral("conn")).toString(), mine);
+        QCOMPARE(positions, (std::vector<int>{31, 32, 33, 50, 100}));
+
+        // a job's error, on either lane
+        db.exec(QStringLiteral("TRUNCATE TABLE tmp41jobs"));
+        QList<ReportStep> failing{{SqlText{QStringLiteral("DO 1")}, 10, Lane::Side}};
+        failing += job(1, false, QStringLiteral("SELECT * FROM chybi_tabulka"));
+        failing += job(2, false);
+        failing << ReportStep{SqlText{}, 50, Lane::Join};
+        QVERIFY_THROWS_EXCEPTION(DbError, runChain(db, failing, result, {}));
+        // the failing job went no further
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from tmp41jobs where job = 1 and step = 2")).toInt(),
+            0);
+        QVERIFY(!db.inTransaction());
+    }
+
     // A chain stopped while both lanes wait on the server (a stop before the first statement,
     // one while both lanes run, and one through a balancer that may send the stopping
     // connection to another node first): each lane's statement is killed, no later step runs
@@ -516,7 +626,9 @@ private slots:
             report.drop();
         }
         const QList<int> routed = balancer.routed();
-        QCOMPARE(routed.size(), 3); // the report's and each side lane's (the sums, the totals' upper half)
+        // the report's and each side lane's (the sums, the totals' upper half; the card list's
+        // balances are written in one statement)
+        QCOMPARE(routed.size(), type == int(Type::Cards) ? 2 : 3);
         if (testdb::serverPorts().size() > 1) QVERIFY(routed[0] != routed[1]);
     }
 
