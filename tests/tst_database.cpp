@@ -92,9 +92,9 @@ private slots:
             QCOMPARE(e.code(), 1146);
         }
         try {
-            db.selectStreamed(QStringLiteral(
-                "select seq, IF(seq = 5000, (select TABLE_NAME from information_schema.TABLES limit 2), seq) as v "
-                "from seq_1_to_5000"));
+            db.selectStreamed(QStringLiteral("select seq, IF(seq = 5000, (select TABLE_NAME from "
+                                             "information_schema.TABLES limit 2), seq) as v "
+                                             "from seq_1_to_5000"));
             QFAIL("no error");
         } catch (const DbError &e) {
             QCOMPARE(e.code(), 1242); // Subquery returns more than 1 row
