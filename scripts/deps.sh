@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config clang-format
     qt6-base-dev qt6-qpa-plugins libqt6sql6-mysql libgl-dev libmariadb-dev
-    libzint-dev libxml2-dev libzip-dev
+    libzint-dev libxml2-dev libzip-dev zlib1g-dev
     mariadb-server-core mariadb-client-core
     xvfb xauth poppler-utils zbar-tools
     fonts-dejavu-core fonts-liberation2

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <cmath>
 #include <optional>
+#include <zlib.h>
 
 using namespace rpt;
 
@@ -403,6 +404,90 @@ private slots:
         QVERIFY2(got == decoded || (type == QLatin1String("ean8") &&
                                     got.startsWith(QLatin1String("EAN-13:0000")) && got.contains(value)),
                  qPrintable(got));
+    }
+
+    // The PDF writer's pages are compressed at level 2 while a PDF is written on the thread
+    // (the program's deflateInit_ is the one the libraries call), at the level asked for
+    // otherwise; either way they inflate to what went in.
+    void pageCompressionLevel() {
+        QByteArray page;
+        for (int i = 0; i < 20000; ++i)
+            page += QByteArray::number(20 + i * 7 % 61) + " 0 Td <00" + QByteArray::number(10 + i * 13 % 89) +
+                    "> Tj\n";
+        auto atDefault = [&] {
+            z_stream s{};
+            if (deflateInit(&s, Z_DEFAULT_COMPRESSION) != Z_OK) return QByteArray();
+            QByteArray out(int(deflateBound(&s, uLong(page.size()))), Qt::Uninitialized);
+            s.next_in = reinterpret_cast<Bytef *>(page.data());
+            s.avail_in = uInt(page.size());
+            s.next_out = reinterpret_cast<Bytef *>(out.data());
+            s.avail_out = uInt(out.size());
+            const int rc = deflate(&s, Z_FINISH);
+            out.resize(int(s.total_out));
+            deflateEnd(&s);
+            return rc == Z_STREAM_END ? out : QByteArray();
+        };
+        auto packedAt = [](const QByteArray &data, int level) {
+            QByteArray out(int(compressBound(uLong(data.size()))), Qt::Uninitialized);
+            uLongf length = uLongf(out.size());
+            if (compress2(reinterpret_cast<Bytef *>(out.data()), &length,
+                          reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()),
+                          level) != Z_OK)
+                return QByteArray();
+            out.resize(int(length));
+            return out;
+        };
+        auto atLevel = [&](int level) { return packedAt(page, level); };
+        const QByteArray usual = atDefault();
+        QVERIFY(!usual.isEmpty());
+        QCOMPARE(usual, atLevel(6));
+        const QByteArray nine = atLevel(9);
+        QByteArray quick;
+        {
+            const QuickPageCompression writing;
+            quick = atDefault();
+            QCOMPARE(atLevel(9), nine); // an explicit level stays
+        }
+        QCOMPARE(quick, atLevel(2));
+        QVERIFY(quick != usual);
+        QCOMPARE(atDefault(), usual); // after the PDF, the default again
+
+        // a PDF's pages as the writer (a library) compressed them: at level 2
+        const RowSet rows = makeRows(60);
+        Report r;
+        r.setTemplate(parse(fixture(QStringLiteral("list"))));
+        r.setData(&rows);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("seznam.pdf"));
+        exportPdf(r.prepare(), pdf);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        int pages = 0;
+        for (qsizetype at = bytes.indexOf("stream\n"); at >= 0; at = bytes.indexOf("stream\n", at + 1)) {
+            const qsizetype begin = at + 7, end = bytes.indexOf("endstream", begin);
+            if (end < 0 || bytes.mid(at - 3, 3) == "end") continue;
+            const QByteArray packed =
+                bytes.mid(begin, end - begin).chopped(1); // the line end before "endstream"
+            QByteArray content(int(packed.size()) * 40 + 4096, Qt::Uninitialized);
+            uLongf length = uLongf(content.size());
+            if (uncompress(reinterpret_cast<Bytef *>(content.data()), &length,
+                           reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())) != Z_OK)
+                continue; // not compressed, or not by zlib
+            content.resize(int(length));
+            if (!content.contains(" Tj")) continue; // a font, not a page
+            QCOMPARE(packed, packedAt(content, 2));
+            ++pages;
+        }
+        QVERIFY(pages >= 2);
+        for (const QByteArray &packed : {usual, quick}) {
+            QByteArray back(page.size(), Qt::Uninitialized);
+            uLongf length = uLongf(back.size());
+            QCOMPARE(uncompress(reinterpret_cast<Bytef *>(back.data()), &length,
+                                reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())),
+                     Z_OK);
+            QCOMPARE(back, page);
+        }
     }
 
     void pdfHasTheTextAndFonts() {

@@ -75,6 +75,21 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
 // Writes the report as PDF (fonts embedded). Throws ReportError when the file cannot be written.
 void exportPdf(const PreparedReport &report, const QString &file, const QString &title = {});
 
+// While it lives, the PDF writer on this thread compresses its pages at zlib's level 2 instead
+// of the default 6 (exportPdf() holds one): a report's pages are one short command per glyph,
+// which level 2 compresses in well under half the time, for about a third more bytes. Every
+// other compression keeps the level it asks for.
+class QuickPageCompression {
+public:
+    QuickPageCompression();
+    ~QuickPageCompression();
+    QuickPageCompression(const QuickPageCompression &) = delete;
+    QuickPageCompression &operator=(const QuickPageCompression &) = delete;
+
+private:
+    bool m_was;
+};
+
 // Font of a text object, with free replacements for the usual office faces.
 QFont objectFont(const Obj &o);
 

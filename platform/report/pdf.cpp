@@ -14,8 +14,27 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <zlib.h>
+
+namespace {
+thread_local bool t_quickPages = false;
+} // namespace
+
+// zlib's own deflateInit_ as the PDF writer calls it for each page (the program's definition is
+// the one the libraries find), with the level of QuickPageCompression on its thread.
+extern "C" int deflateInit_(z_streamp strm, int level, const char *version, int stream_size) {
+    if (level == Z_DEFAULT_COMPRESSION && t_quickPages) level = 2;
+    return deflateInit2_(strm, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, stream_size);
+}
 
 namespace rpt {
+
+QuickPageCompression::QuickPageCompression() : m_was(std::exchange(t_quickPages, true)) {}
+
+QuickPageCompression::~QuickPageCompression() {
+    t_quickPages = m_was;
+}
 
 using namespace detail;
 
@@ -124,6 +143,7 @@ private:
 } // namespace
 
 void exportPdf(const PreparedReport &report, const QString &file, const QString &title) {
+    const QuickPageCompression quick; // the pages are compressed as they are finished, and at the end
     QPdfWriter writer(file);
     if (!writer.setPageSize(QPageSize(report.pageSize, QPageSize::Millimeter)))
         throw ReportError(file, QStringLiteral("PDF"), QStringLiteral("nepodporovaný rozměr stránky"));
