@@ -212,6 +212,15 @@ void Db::ready(const QString &sql) {
     }
 }
 
+// The server has gone: what the session had (transaction, temporary tables) is lost; the next
+// statement connects again.
+void Db::serverGone() {
+    const std::optional<ConnectionSettings> settings = m_settings;
+    handle().close();
+    m_inTransaction = false;
+    m_settings = settings;
+}
+
 QSqlQuery Db::run(const QString &sql) {
     ready(sql);
     QSqlQuery q(handle());
@@ -235,12 +244,8 @@ QSqlQuery Db::run(const QString &sql) {
         const int code = errorCode(e);
         if (errorText(e).contains(QLatin1String("has an error in its body"))) m_brokenTriggerStatement = sql;
         if (code == 2006 || code == 2013) {
-            // the server has gone: what the session had (transaction, temporary tables) is lost
-            const std::optional<ConnectionSettings> settings = m_settings;
             q = QSqlQuery();
-            handle().close();
-            m_inTransaction = false;
-            m_settings = settings;
+            serverGone();
         }
         throw DbError(errorText(e), code, sql);
     }
@@ -295,13 +300,7 @@ RowSet Db::selectStreamed(const QString &sql) {
         const int code = int(mysql_errno(mysql));
         const QString error = QString::fromUtf8(mysql_error(mysql)).trimmed();
         StatementLog::record(sql, t.nsecsElapsed(), error);
-        if (code == 2006 || code == 2013) {
-            // the server has gone: what the session had (transaction, temporary tables) is lost
-            const std::optional<ConnectionSettings> settings = m_settings;
-            handle().close();
-            m_inTransaction = false;
-            m_settings = settings;
-        }
+        if (code == 2006 || code == 2013) serverGone();
         throw DbError(error, code, sql);
     }
     StatementLog::record(sql, t.nsecsElapsed(), {});

@@ -153,6 +153,8 @@ private:
     QSqlQuery run(const QString &sql);
     // Before a statement: connected again if need be; throws DbError when not connected.
     void ready(const QString &sql);
+    // After an error that lost the connection (2006, 2013).
+    void serverGone();
     void track(const QString &sql);
     void evictBrokenTriggers() noexcept;
 

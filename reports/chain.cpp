@@ -20,6 +20,14 @@ QString uniqueName(const QString &prefix) {
            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
+// Statements one after another on one connection, the stop looked at before each.
+void runInTurn(Db &db, const QList<SqlText> &statements, ChainStop *stop) {
+    for (const SqlText &s : statements) {
+        if (stop) stop->check();
+        db.exec(s);
+    }
+}
+
 // The jobs that either lane may take, in their order.
 class JobQueue {
 public:
@@ -92,17 +100,11 @@ public:
                   m_same.set_value(same);
                   answered = true;
                   if (!same) return;
-                  for (const SqlText &s : statements) {
-                      if (stop) stop->check();
-                      db.exec(s);
-                  }
+                  runInTurn(db, statements, stop);
                   while (jobs) {
                       const std::optional<JobQueue::Job> job = jobs->take();
                       if (!job) break;
-                      for (const SqlText &s : job->statements) {
-                          if (stop) stop->check();
-                          db.exec(s);
-                      }
+                      runInTurn(db, job->statements, stop);
                   }
               } catch (...) {
                   if (jobs) jobs->abandon();
@@ -285,10 +287,7 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
             if (!jobsTaken) {
                 jobsTaken = true;
                 while (const std::optional<JobQueue::Job> job = jobs->take()) {
-                    for (const SqlText &s : job->statements) {
-                        if (stop) stop->check();
-                        db.exec(s);
-                    }
+                    runInTurn(db, job->statements, stop);
                     if (progress) progress(job->progress);
                 }
             }

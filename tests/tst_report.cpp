@@ -409,6 +409,17 @@ private slots:
     // The PDF writer's pages are compressed at level 2 while a PDF is written on the thread
     // (the program's deflateInit_ is the one the libraries call), at the level asked for
     // otherwise; either way they inflate to what went in.
+    // zlib data inflated (at most `capacity` bytes); none when it is not zlib data.
+    static std::optional<QByteArray> inflated(const QByteArray &packed, qsizetype capacity) {
+        QByteArray out(capacity, Qt::Uninitialized);
+        uLongf length = uLongf(out.size());
+        if (uncompress(reinterpret_cast<Bytef *>(out.data()), &length,
+                       reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())) != Z_OK)
+            return std::nullopt;
+        out.resize(qsizetype(length));
+        return out;
+    }
+
     void pageCompressionLevel() {
         QByteArray page;
         for (int i = 0; i < 20000; ++i)
@@ -453,13 +464,8 @@ private slots:
         QCOMPARE(atDefault(), usual); // after the PDF, the default again
 
         // a PDF's pages as the writer (a library) compressed them: at level 2
-        const RowSet rows = makeRows(60);
-        Report r;
-        r.setTemplate(parse(fixture(QStringLiteral("list"))));
-        r.setData(&rows);
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("seznam.pdf"));
-        exportPdf(r.prepare(), pdf);
+        const QString pdf = listPdf(dir);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -469,35 +475,31 @@ private slots:
             if (end < 0 || bytes.mid(at - 3, 3) == "end") continue;
             const QByteArray packed =
                 bytes.mid(begin, end - begin).chopped(1); // the line end before "endstream"
-            QByteArray content(int(packed.size()) * 40 + 4096, Qt::Uninitialized);
-            uLongf length = uLongf(content.size());
-            if (uncompress(reinterpret_cast<Bytef *>(content.data()), &length,
-                           reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())) != Z_OK)
-                continue; // not compressed, or not by zlib
-            content.resize(int(length));
-            if (!content.contains(" Tj")) continue; // a font, not a page
-            QCOMPARE(packed, packedAt(content, 2));
+            const std::optional<QByteArray> content = inflated(packed, packed.size() * 40 + 4096);
+            if (!content) continue;                  // not compressed, or not by zlib
+            if (!content->contains(" Tj")) continue; // a font, not a page
+            QCOMPARE(packed, packedAt(*content, 2));
             ++pages;
         }
         QVERIFY(pages >= 2);
-        for (const QByteArray &packed : {usual, quick}) {
-            QByteArray back(page.size(), Qt::Uninitialized);
-            uLongf length = uLongf(back.size());
-            QCOMPARE(uncompress(reinterpret_cast<Bytef *>(back.data()), &length,
-                                reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())),
-                     Z_OK);
-            QCOMPARE(back, page);
-        }
+        for (const QByteArray &packed : {usual, quick})
+            QCOMPARE(inflated(packed, page.size()), std::optional<QByteArray>(page));
     }
 
-    void pdfHasTheTextAndFonts() {
+    // The list fixture with 60 rows written as seznam.pdf into `dir`; its path.
+    static QString listPdf(const QTemporaryDir &dir, const QString &title = {}) {
         const RowSet rows = makeRows(60);
         Report r;
         r.setTemplate(parse(fixture(QStringLiteral("list"))));
         r.setData(&rows);
-        QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("seznam.pdf"));
-        exportPdf(r.prepare(), pdf, QStringLiteral("Seznam"));
+        exportPdf(r.prepare(), pdf, title);
+        return pdf;
+    }
+
+    void pdfHasTheTextAndFonts() {
+        QTemporaryDir dir;
+        const QString pdf = listPdf(dir, QStringLiteral("Seznam"));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(20000));
