@@ -13,6 +13,8 @@
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 namespace {
 using bench::clientMs;
@@ -189,9 +191,57 @@ int main(int argc, char **argv) {
         const char *name;
         StockReport::Type type;
     };
-    for (const Case &c :
-         {Case{"Obrat skladu", StockReport::Type::Turnover}, Case{"Inventura", StockReport::Type::Inventory},
-          Case{"Seznam karet", StockReport::Type::Cards}}) {
+    const Case cases[] = {Case{"Obrat skladu", StockReport::Type::Turnover},
+                          Case{"Inventura", StockReport::Type::Inventory},
+                          Case{"Seznam karet", StockReport::Type::Cards}};
+    const qsizetype chainsAt = app.arguments().indexOf(QStringLiteral("--chains"));
+    if (chainsAt > 0) {
+        // --chains N: the three reports' chains alone, N runs each in turns (the machine's speed
+        // drifts: compare the medians of one such run)
+        const int runs = chainsAt + 1 < app.arguments().size() ? app.arguments()[chainsAt + 1].toInt() : 0;
+        std::vector<double> ms[3];
+        for (int r = 0; r < std::max(runs, 1); ++r)
+            for (int i = 0; i < 3; ++i) {
+                StockReport::Params p;
+                p.from = from;
+                p.to = to;
+                p.centre = QStringLiteral("777");
+                p.type = cases[i].type;
+                QElapsedTimer clock;
+                clock.start();
+                stock.run(p);
+                ms[i].push_back(msSince(clock));
+            }
+        for (int i = 0; i < 3; ++i) {
+            std::vector<double> sorted = ms[i];
+            std::sort(sorted.begin(), sorted.end());
+            printf("(%s) chain: median %.2f s, fastest %.2f s, slowest %.2f s of %zu runs\n", cases[i].name,
+                   sorted[sorted.size() / 2] / 1000, sorted.front() / 1000, sorted.back() / 1000,
+                   sorted.size());
+        }
+        stock.drop();
+        return 0;
+    }
+    const qsizetype pdfAt = app.arguments().indexOf(QStringLiteral("--pdf"));
+    if (pdfAt > 0) {
+        // --pdf N: "Obrat skladu" computed once and written to PDF N times
+        const int runs = pdfAt + 1 < app.arguments().size() ? app.arguments()[pdfAt + 1].toInt() : 0;
+        StockReport::Params p;
+        p.from = from;
+        p.to = to;
+        p.centre = QStringLiteral("777");
+        p.type = StockReport::Type::Turnover;
+        const RowSet rows = stock.run(p);
+        stock.drop();
+        std::vector<double> ms;
+        for (int r = 0; r < std::max(runs, 1); ++r)
+            ms.push_back(endToEnd([&] { return rows; }, StockReport::templateName(p), dates).output);
+        std::sort(ms.begin(), ms.end());
+        printf("(Obrat skladu) template to PDF: median %.2f s, fastest %.2f s, slowest %.2f s of %zu runs\n",
+               ms[ms.size() / 2] / 1000, ms.front() / 1000, ms.back() / 1000, ms.size());
+        return 0;
+    }
+    for (const Case &c : cases) {
         if (checkOnly) break;
         StockReport::Params p;
         p.from = from;

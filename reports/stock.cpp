@@ -179,12 +179,14 @@ enum class Source { Receipts, Tills, Notes };
 const char *const kDocumentOrder = "CAST(TO_DAYS(p.DATUM) AS DECIMAL(40,0))*1000000000000000000000000000000"
                                    "+CAST(p.CISLODOKLA AS DECIMAL(40,0))*100000000000+r.id";
 const char *const kTillOrder = "CAST(TO_SECONDS(DATUM) AS DECIMAL(40,0))*100000000000+id";
-// The order number below which every line of a source lies before the day `day` (an SQL date).
-QString orderBound(Source source, const QString &day) {
-    return source == Source::Tills
-               ? QStringLiteral("CAST(TO_SECONDS(%1) AS DECIMAL(40,0))*100000000000").arg(day)
-               : QStringLiteral("CAST(TO_DAYS(%1) AS DECIMAL(40,0))*1000000000000000000000000000000")
-                     .arg(day);
+// The order number below which every line of a source lies before the day `day`, written out as
+// the server's CAST(TO_DAYS(day) AS DECIMAL(40,0))*10^30 (for till lines TO_SECONDS and 10^11)
+// gives it: the server works such a constant out again for every row where it stands in a select
+// list, which cost a tenth of the time of the holdings' statements.
+QString orderBound(Source source, const QDate &day) {
+    const qint64 toDays = day.toJulianDay() - 1721060; // the server's TO_DAYS()
+    return source == Source::Tills ? QString::number(toDays * 86400) + QString(11, QLatin1Char('0'))
+                                   : QString::number(toDays) + QString(30, QLatin1Char('0'));
 }
 // The sources' letters in stav_mesice and stav_celkem, by Source.
 const char kZdroj[] = {'P', 'U', 'D'};
@@ -353,7 +355,7 @@ SqlText keptFirstLines(const Movements &m, Source source) {
                 .arg(QLatin1Char(kZdroj[int(source)])) +
             m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV")),
         QStringLiteral(" and PRVNI=1 and PORADI>=%1 and PORADI<%2")
-            .arg(orderBound(source, m.from), orderBound(source, m.to)),
+            .arg(orderBound(source, m.p.from), orderBound(source, m.p.to.addDays(1))),
         QStringLiteral(" ON DUPLICATE KEY UPDATE KPORADI=VALUES(KPORADI)") + update};
 }
 
@@ -365,7 +367,7 @@ SqlText keptFirstLines(const Movements &m, Source source) {
 // the period whose first line it is. The lines from "Datum od" to the end of its month are taken
 // away, and the range's days outside its whole months added, by the statements after it.
 SqlText recentTotals(const Movements &m, Source source) {
-    const QString before = orderBound(source, m.from);
+    const QString before = orderBound(source, m.p.from);
     const QString since = m.from == m.month ? m.month : m.nextMonth;
     const bool whole = !m.wholeFrom.isEmpty();
     const QChar zdroj = QLatin1Char(kZdroj[int(source)]);
@@ -396,7 +398,8 @@ SqlText recentTotals(const Movements &m, Source source) {
     q << QStringLiteral(
         " group by STREDISKO,JKPOV order by null) a ON a.STREDISKO=c.STREDISKO and a.JKPOV=c.JKPOV");
     q << QStringLiteral(" where c.ZDROJ='%1'").arg(zdroj) + m.centre(QStringLiteral("c.STREDISKO")) +
-             m.code(QStringLiteral("c.JKPOV")) + QStringLiteral(" and c.PORADI<") + orderBound(source, m.to);
+             m.code(QStringLiteral("c.JKPOV")) + QStringLiteral(" and c.PORADI<") +
+             orderBound(source, m.p.to.addDays(1));
     return q;
 }
 

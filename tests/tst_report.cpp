@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <zlib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace rpt;
 
@@ -484,6 +488,27 @@ private slots:
         QVERIFY(pages >= 2);
         for (const QByteArray &packed : {usual, quick})
             QCOMPARE(inflated(packed, page.size()), std::optional<QByteArray>(page));
+    }
+
+    // The writer frees its page buffers after each page: from the first PDF on, the process keeps
+    // freed heap for the next page, rather than giving it back and faulting it in again.
+    void pageBuffersStayInTheHeap() {
+#ifdef __GLIBC__
+        QTemporaryDir dir;
+        listPdf(dir);
+        const size_t block = 20 * 1024 * 1024; // above what glibc would take from the heap
+        void *p = malloc(block);
+        QVERIFY(p);
+        memset(p, 1, block);
+        const struct mallinfo2 used = mallinfo2();
+        free(p);
+        const struct mallinfo2 freed = mallinfo2();
+        QCOMPARE(freed.hblkhd, used.hblkhd); // it was no mapping of its own
+        QCOMPARE(freed.arena, used.arena);   // nor was the heap cut back
+        QVERIFY(freed.fordblks >= block);
+#else
+        QSKIP("the heap's limits are set for glibc only");
+#endif
     }
 
     // The list fixture with 60 rows written as seznam.pdf into `dir`; its path.

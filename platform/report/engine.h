@@ -78,7 +78,8 @@ void exportPdf(const PreparedReport &report, const QString &file, const QString 
 // While it lives, the PDF writer on this thread compresses its pages at zlib's level 2 instead
 // of the default 6 (exportPdf() holds one): a report's pages are one short command per glyph,
 // which level 2 compresses in well under half the time, for about a third more bytes. Every
-// other compression keeps the level it asks for.
+// other compression keeps the level it asks for. The first one also makes the process keep the
+// heap that the writer frees after each page (glibc), instead of faulting it in again.
 class QuickPageCompression {
 public:
     QuickPageCompression();

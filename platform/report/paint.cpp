@@ -26,6 +26,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int page, const 
     struct PaintFont {
         std::optional<QRawFont> raw;
         QString family, style;
+        QGlyphRun glyphs; // used for each of its texts: a new one makes its own copy of the font
     };
     std::vector<PaintFont> rawFonts(shaped ? report.styles.size() : 0);
     painter.save();
@@ -66,6 +67,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int page, const 
                     pf.raw = QRawFont::fromFont(QFont(*f, painter.device()));
                     pf.family = pf.raw->familyName();
                     pf.style = pf.raw->styleName();
+                    pf.glyphs.setRawFont(*pf.raw);
                 }
                 const std::optional<QRawFont> &raw = pf.raw;
                 if (pf.family == text.family && pf.style == text.style &&
@@ -75,8 +77,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int page, const 
                         painter.setClipRect(inner, Qt::IntersectClip);
                     }
                     for (const ShapedRun &run : text.runs) {
-                        QGlyphRun glyphs;
-                        glyphs.setRawFont(*raw);
+                        QGlyphRun &glyphs = pf.glyphs;
                         glyphs.setGlyphIndexes(run.glyphs);
                         glyphs.setPositions(run.positions);
                         glyphs.setUnderline(run.underline);

@@ -148,6 +148,7 @@ void ReportPreview::paint(QPrinter *printer) {
 }
 
 void ReportPreview::printDirect(QPrinter &printer) {
+    const QuickPageCompression quick; // the print job is a PDF of the same pages
     paint(&printer);
 }
 
