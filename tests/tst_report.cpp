@@ -493,7 +493,9 @@ private slots:
     // The writer frees its page buffers after each page: from the first PDF on, the process keeps
     // freed heap for the next page, rather than giving it back and faulting it in again.
     void pageBuffersStayInTheHeap() {
-#ifdef __GLIBC__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("a sanitizer's allocator stands in for glibc's here");
+#elif defined(__GLIBC__)
         QTemporaryDir dir;
         listPdf(dir);
         const size_t block = 20 * 1024 * 1024; // above what glibc would take from the heap
