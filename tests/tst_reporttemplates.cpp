@@ -160,6 +160,24 @@ RowSet stockRows() {
     return rs;
 }
 
+// The same items with a chain's sums: up to tens of millions an item, the totals in billions,
+// the closing values below zero (more issued than received, as corrections leave it).
+RowSet bigStockRows() {
+    RowSet rs = stockRows();
+    const auto at = [&](const char *name) { return rs.fields.indexOf(QLatin1String(name)); };
+    for (std::vector<QVariant> &row : rs.rows) {
+        const auto scaled = [&](const char *name, double k) {
+            QVariant &v = row[at(name)];
+            if (!v.isNull()) v = money(v.toDouble() * k);
+            return v.toDouble();
+        };
+        const double pocnc = scaled("POCNC", 2000), princ = scaled("PRINC", 2000),
+                     vydnc = scaled("VYDNC", 9000);
+        row[at("ZUSNC")] = money(pocnc + princ - vydnc);
+    }
+    return rs;
+}
+
 // The item cards with the closing balance in MNOZ; one balance is NULL.
 RowSet cardRows() {
     RowSet rs =
@@ -366,6 +384,7 @@ const RowSet &rowsFor(const QString &key) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     RowSet rs = key == QLatin1String("stock")      ? stockRows()
+                : key == QLatin1String("bigStock") ? bigStockRows()
                 : key == QLatin1String("cards")    ? cardRows()
                 : key == QLatin1String("check")    ? checkRows()
                 : key == QLatin1String("receipts") ? receiptRows(false)
@@ -479,6 +498,22 @@ private slots:
             << "stock" << true << true << "Obrat skladu po skupinách" << turnover << "Rohlík tukový 43 g"
             << turnoverTotals << centres + groups;
 
+        // a chain's sums: the totals in billions and below zero still fit their boxes
+        const RowSet &big = rowsFor(QStringLiteral("bigStock"));
+        const QStringList bigTotals = {
+            m(sum(big, QStringLiteral("POCNC"))), m(sum(big, QStringLiteral("PRINC"))),
+            m(sum(big, QStringLiteral("VYDNC"))), m(sum(big, QStringLiteral("ZUSNC")))};
+        const QStringList bigCentres = {m(sum(big, QStringLiteral("PRINC"), centre, QStringLiteral("101"))),
+                                        m(sum(big, QStringLiteral("ZUSNC"), centre, QStringLiteral("777")))};
+        QTest::newRow("sest11 Obrat skladu, a chain's sums")
+            << "sest11.fr3"
+            << "bigStock" << true << true << "Obrat skladu" << turnover << "Mléko polotučné 1 l" << bigTotals
+            << bigCentres;
+        QTest::newRow("sest12 Obrat skladu po skupinách, a chain's sums")
+            << "sest12.fr3"
+            << "bigStock" << true << true << "Obrat skladu po skupinách" << turnover << "Rohlík tukový 43 g"
+            << bigTotals << bigCentres;
+
         const QStringList inventory = {QStringLiteral("JKP"),  QStringLiteral("Název"),
                                        QStringLiteral("MJ"),   QStringLiteral("Zůstatek"),
                                        QStringLiteral("Cena"), QStringLiteral("Hodnota")};
@@ -497,6 +532,17 @@ private slots:
             << inventoryTotals
             << inventoryCentres + QStringList{QStringLiteral("Celkem skupina MLÉČNÉ"),
                                               m(sum(first, QStringLiteral("ZUSNC"), group, kDairyGroup))};
+
+        QTest::newRow("sest2 Inventura, a chain's sums")
+            << "sest2.fr3"
+            << "bigStock" << false << true << "Inventura" << inventory << "Chléb Šumava 1 kg"
+            << QStringList{m(sum(big, QStringLiteral("ZUSNC")))}
+            << QStringList{m(sum(big, QStringLiteral("ZUSNC"), centre, QStringLiteral("101")))};
+        QTest::newRow("sest21 Inventura po skupinách, a chain's sums")
+            << "sest21.fr3"
+            << "bigStock" << false << true << "Inventura po skupinách" << inventory << "Chléb Šumava 1 kg"
+            << QStringList{m(sum(big, QStringLiteral("ZUSNC")))}
+            << QStringList{m(sum(big, QStringLiteral("ZUSNC"), centre, QStringLiteral("777")))};
 
         QTest::newRow("sestsez1 Seznam karet")
             << "sestsez1.fr3"
