@@ -178,6 +178,15 @@ RowSet bigStockRows() {
     return rs;
 }
 
+// `rows` with the values of the money column `field` scaled so that they add up to `total`.
+RowSet scaledTo(RowSet rows, const char *field, double total) {
+    const qsizetype at = rows.fields.indexOf(QLatin1String(field));
+    const double k = total / sum(rows, QString::fromLatin1(field));
+    for (std::vector<QVariant> &row : rows.rows)
+        if (!row[at].isNull()) row[at] = money(row[at].toDouble() * k);
+    return rows;
+}
+
 // The item cards with the closing balance in MNOZ; one balance is NULL.
 RowSet cardRows() {
     RowSet rs =
@@ -385,14 +394,20 @@ const RowSet &rowsFor(const QString &key) {
     if (it != cache.end()) return it->second;
     RowSet rs = key == QLatin1String("stock")      ? stockRows()
                 : key == QLatin1String("bigStock") ? bigStockRows()
-                : key == QLatin1String("cards")    ? cardRows()
-                : key == QLatin1String("check")    ? checkRows()
-                : key == QLatin1String("receipts") ? receiptRows(false)
-                : key == QLatin1String("byIco")    ? receiptRows(true)
-                : key == QLatin1String("lines")    ? lineRows()
-                : key == QLatin1String("perDoc")   ? itemSumRows(true)
-                : key == QLatin1String("perItem")  ? itemSumRows(false)
-                                                   : countRows();
+                // a year of a chain's receipts at one centre: 1.4 billion
+                : key == QLatin1String("bigReceipts") ? scaledTo(receiptRows(false), "suma", 1403345874.57)
+                : key == QLatin1String("bigByIco")    ? scaledTo(receiptRows(true), "suma", 1403345874.57)
+                : key == QLatin1String("bigLines")    ? scaledTo(lineRows(), "CENAR", 1403345874.57)
+                : key == QLatin1String("bigPerDoc")   ? scaledTo(itemSumRows(true), "suma", 1403345874.57)
+                : key == QLatin1String("bigPerItem")  ? scaledTo(itemSumRows(false), "suma", 1403345874.57)
+                : key == QLatin1String("cards")       ? cardRows()
+                : key == QLatin1String("check")       ? checkRows()
+                : key == QLatin1String("receipts")    ? receiptRows(false)
+                : key == QLatin1String("byIco")       ? receiptRows(true)
+                : key == QLatin1String("lines")       ? lineRows()
+                : key == QLatin1String("perDoc")      ? itemSumRows(true)
+                : key == QLatin1String("perItem")     ? itemSumRows(false)
+                                                      : countRows();
     return cache.emplace(key, std::move(rs)).first->second;
 }
 
@@ -617,6 +632,23 @@ private slots:
                            QStringLiteral("Celkem doklad 7770260001"),
                            m(sum(perDoc, QStringLiteral("suma"), QStringLiteral("CISLODOKLA"),
                                  qlonglong(7770260001LL)))};
+        // a chain's year: the totals in billions fit their boxes (the columns as in the rows above)
+        for (const auto &[file, data, title, row] :
+             {std::tuple{"sestp1.fr3", "bigReceipts", "Seznam dokladů", "Mlékárna Pragolaktos a.s."},
+              std::tuple{"sestp4.fr3", "bigByIco", "Seznam dokladů podle IČO", "Pekárna Novák s.r.o."},
+              std::tuple{"sestp2.fr3", "bigLines", "Rozpis dokladů", "Hermelín 120 g"},
+              std::tuple{"sestp3.fr3", "bigPerDoc", "Rozpis dokladů – součet za JKP", "Vánočka 400 g"},
+              std::tuple{"sestp5.fr3", "bigPerItem", "Seznam JKP", "Pomazánkové máslo 150 g"}}) {
+            const RowSet &year = rowsFor(QLatin1String(data));
+            const QString value = year.fields.contains(QLatin1String("CENAR")) ? QStringLiteral("CENAR")
+                                                                               : QStringLiteral("suma");
+            const QString name = QString::fromUtf8(title);
+            QTest::newRow(
+                qPrintable(QLatin1String(file).chopped(4) + u' ' + name + QStringLiteral(", a chain's year")))
+                << QString::fromLatin1(file) << QString::fromLatin1(data) << false << true << name
+                << QStringList{} << QString::fromUtf8(row) << QStringList{m(sum(year, value))}
+                << QStringList{};
+        }
         QTest::newRow("sestp5 Seznam JKP")
             << "sestp5.fr3"
             << "perItem" << false << true << "Seznam JKP" << items << "Pomazánkové máslo 150 g"
