@@ -118,7 +118,9 @@ private slots:
                  (QStringList{"49.5", "60", "44", "65.5"}));
         QCOMPARE(positions.front(), 15);
         QCOMPARE(positions.back(), 100);
-        QVERIFY(std::is_sorted(positions.begin() + 1, positions.begin() + 18));
+        // the bar never goes back, however many of the sums the second connection took (the
+        // positions of its steps are not shown)
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
         // the sums' holding tables are gone, the result stays for the template
         QCOMPARE(db.select(QStringLiteral("show tables like 'tmp41sest%'")).rowCount(), 1);
         QCOMPARE(db.scalar(QStringLiteral("show tables like 'tmp41sest%'")).toString(),
