@@ -194,6 +194,21 @@ int main(int argc, char **argv) {
     const Case cases[] = {Case{"Obrat skladu", StockReport::Type::Turnover},
                           Case{"Inventura", StockReport::Type::Inventory},
                           Case{"Seznam karet", StockReport::Type::Cards}};
+    // the report of centre 777 over the range
+    const auto centre777 = [&](StockReport::Type type) {
+        StockReport::Params p;
+        p.from = from;
+        p.to = to;
+        p.centre = QStringLiteral("777");
+        p.type = type;
+        return p;
+    };
+    // the median, fastest and slowest of repeated runs (ms)
+    const auto spread = [](const char *what, std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        printf("%s: median %.2f s, fastest %.2f s, slowest %.2f s of %zu runs\n", what,
+               ms[ms.size() / 2] / 1000, ms.front() / 1000, ms.back() / 1000, ms.size());
+    };
     const qsizetype chainsAt = app.arguments().indexOf(QStringLiteral("--chains"));
     if (chainsAt > 0) {
         // --chains N: the three reports' chains alone, N runs each in turns (the machine's speed
@@ -202,23 +217,13 @@ int main(int argc, char **argv) {
         std::vector<double> ms[3];
         for (int r = 0; r < std::max(runs, 1); ++r)
             for (int i = 0; i < 3; ++i) {
-                StockReport::Params p;
-                p.from = from;
-                p.to = to;
-                p.centre = QStringLiteral("777");
-                p.type = cases[i].type;
                 QElapsedTimer clock;
                 clock.start();
-                stock.run(p);
+                stock.run(centre777(cases[i].type));
                 ms[i].push_back(msSince(clock));
             }
-        for (int i = 0; i < 3; ++i) {
-            std::vector<double> sorted = ms[i];
-            std::sort(sorted.begin(), sorted.end());
-            printf("(%s) chain: median %.2f s, fastest %.2f s, slowest %.2f s of %zu runs\n", cases[i].name,
-                   sorted[sorted.size() / 2] / 1000, sorted.front() / 1000, sorted.back() / 1000,
-                   sorted.size());
-        }
+        for (int i = 0; i < 3; ++i)
+            spread(qPrintable(QStringLiteral("(%1) chain").arg(QString::fromUtf8(cases[i].name))), ms[i]);
         stock.drop();
         return 0;
     }
@@ -226,28 +231,18 @@ int main(int argc, char **argv) {
     if (pdfAt > 0) {
         // --pdf N: "Obrat skladu" computed once and written to PDF N times
         const int runs = pdfAt + 1 < app.arguments().size() ? app.arguments()[pdfAt + 1].toInt() : 0;
-        StockReport::Params p;
-        p.from = from;
-        p.to = to;
-        p.centre = QStringLiteral("777");
-        p.type = StockReport::Type::Turnover;
+        const StockReport::Params p = centre777(StockReport::Type::Turnover);
         const RowSet rows = stock.run(p);
         stock.drop();
         std::vector<double> ms;
         for (int r = 0; r < std::max(runs, 1); ++r)
             ms.push_back(endToEnd([&] { return rows; }, StockReport::templateName(p), dates).output);
-        std::sort(ms.begin(), ms.end());
-        printf("(Obrat skladu) template to PDF: median %.2f s, fastest %.2f s, slowest %.2f s of %zu runs\n",
-               ms[ms.size() / 2] / 1000, ms.front() / 1000, ms.back() / 1000, ms.size());
+        spread("(Obrat skladu) template to PDF", ms);
         return 0;
     }
     for (const Case &c : cases) {
         if (checkOnly) break;
-        StockReport::Params p;
-        p.from = from;
-        p.to = to;
-        p.centre = QStringLiteral("777");
-        p.type = c.type;
+        const StockReport::Params p = centre777(c.type);
         const Timing t = endToEnd([&] { return stock.run(p); }, StockReport::templateName(p), dates);
         if (lineByLine) {
             // the same report line by line (a minute each): the rows must be the same

@@ -160,30 +160,30 @@ RowSet stockRows() {
     return rs;
 }
 
+// The money column `field` of `rows` times k (NULLs stay).
+void scale(RowSet &rows, const char *field, double k) {
+    const qsizetype at = rows.fields.indexOf(QLatin1String(field));
+    for (std::vector<QVariant> &row : rows.rows)
+        if (!row[at].isNull()) row[at] = money(row[at].toDouble() * k);
+}
+
 // The same items with a chain's sums: up to tens of millions an item, the totals in billions,
 // the closing values below zero (more issued than received, as corrections leave it).
 RowSet bigStockRows() {
     RowSet rs = stockRows();
+    for (const auto &[field, k] :
+         {std::pair{"POCNC", 2000}, std::pair{"PRINC", 2000}, std::pair{"VYDNC", 9000}})
+        scale(rs, field, k);
     const auto at = [&](const char *name) { return rs.fields.indexOf(QLatin1String(name)); };
-    for (std::vector<QVariant> &row : rs.rows) {
-        const auto scaled = [&](const char *name, double k) {
-            QVariant &v = row[at(name)];
-            if (!v.isNull()) v = money(v.toDouble() * k);
-            return v.toDouble();
-        };
-        const double pocnc = scaled("POCNC", 2000), princ = scaled("PRINC", 2000),
-                     vydnc = scaled("VYDNC", 9000);
-        row[at("ZUSNC")] = money(pocnc + princ - vydnc);
-    }
+    for (std::vector<QVariant> &row : rs.rows)
+        row[at("ZUSNC")] =
+            money(row[at("POCNC")].toDouble() + row[at("PRINC")].toDouble() - row[at("VYDNC")].toDouble());
     return rs;
 }
 
 // `rows` with the values of the money column `field` scaled so that they add up to `total`.
 RowSet scaledTo(RowSet rows, const char *field, double total) {
-    const qsizetype at = rows.fields.indexOf(QLatin1String(field));
-    const double k = total / sum(rows, QString::fromLatin1(field));
-    for (std::vector<QVariant> &row : rows.rows)
-        if (!row[at].isNull()) row[at] = money(row[at].toDouble() * k);
+    scale(rows, field, total / sum(rows, QString::fromLatin1(field)));
     return rows;
 }
 
