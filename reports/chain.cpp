@@ -78,13 +78,14 @@ std::shared_ptr<JobQueue> jobsUntilJoin(const QList<ReportStep> &steps, qsizetyp
 // lanes hand each other MyISAM holding tables, which only exist on the server that wrote them.
 // A load balancer may send the second connection to another node of a cluster; the lane then
 // runs nothing and the main lane runs its statements itself. After its own statements the lane
-// takes jobs from `jobs` (when given) until none is left.
+// takes jobs from `jobs` (when given) until none is left, and then reads the result `read` (when
+// given).
 class SideLane {
 public:
     SideLane(const ConnectionSettings &settings, QList<SqlText> statements, std::shared_ptr<JobQueue> jobs,
-             const QString &probe, qint64 mainConnection, ChainStop *stop)
+             const QString &probe, qint64 mainConnection, ChainStop *stop, SqlText read = {})
         : m_thread([this, settings, statements = std::move(statements), jobs = std::move(jobs), probe,
-                    mainConnection, stop] {
+                    mainConnection, stop, read = std::move(read)] {
               static std::atomic<int> serial{0};
               bool answered = false;
               Db db(QStringLiteral("sestava-vedle-%1").arg(++serial));
@@ -105,6 +106,10 @@ public:
                       const std::optional<JobQueue::Job> job = jobs->take();
                       if (!job) break;
                       runInTurn(db, job->statements, stop);
+                  }
+                  if (!read.isEmpty()) {
+                      if (stop) stop->check();
+                      m_rows = db.selectStreamed(read);
                   }
               } catch (...) {
                   if (jobs) jobs->abandon();
@@ -133,8 +138,11 @@ public:
         m_thread.join();
         if (m_error) std::rethrow_exception(m_error);
     }
+    // After join(): the result the lane read.
+    RowSet &rows() { return m_rows; }
 
 private:
+    RowSet m_rows;
     std::exception_ptr m_error;
     std::promise<bool> m_same;
     std::future<bool> m_sameAnswer = m_same.get_future();
@@ -144,6 +152,57 @@ private:
 // A lock name no other connection uses: held by the main lane while the side lane looks for it.
 QString probeName() {
     return uniqueName(QStringLiteral("prijem.sestava."));
+}
+
+// Takes the lock `probe` on the main lane's connection; its id, or -1 when the lock was not had.
+qint64 holdProbe(Db &db, const QString &probe) {
+    const RowSet held = db.select(QStringLiteral("SELECT GET_LOCK(") + quoted(probe) +
+                                  QStringLiteral(", 0) AS held, CONNECTION_ID() AS connection"));
+    return held.value(0, QStringLiteral("held")).toInt() == 1
+               ? held.value(0, QStringLiteral("connection")).toLongLong()
+               : -1;
+}
+
+void releaseProbe(Db &db, const QString &probe) {
+    db.exec(QStringLiteral("SELECT RELEASE_LOCK(") + quoted(probe) + QLatin1Char(')'));
+}
+
+// Below this many rows a result is read at once: a second connection would cost more than it saves.
+constexpr qint64 kPartedRows = 20000;
+
+// The result, in two parts at once when it is long (ChainResult). The main lane reads the first
+// half while the second connection finds out whether it reached the same server; when it did not,
+// the main lane reads the rest after the first half.
+RowSet readResult(Db &db, const ChainResult &result, ChainStop *stop) {
+    if (result.count.isEmpty() || !db.settings()) return db.selectStreamed(result.statement);
+    const qint64 count = db.scalar(result.count).toLongLong();
+    if (count < kPartedRows) return db.selectStreamed(result.statement);
+    const qint64 half = count / 2;
+    SqlText first = result.statement, rest = result.statement;
+    first << QStringLiteral(" LIMIT %1").arg(half);
+    rest << QStringLiteral(" LIMIT %1,18446744073709551615").arg(half);
+    const QString probe = probeName();
+    const qint64 connection = holdProbe(db, probe);
+    SideLane side(*db.settings(), {}, nullptr, probe, connection, stop, rest);
+    RowSet rows;
+    bool same = false;
+    try {
+        rows = db.selectStreamed(first);
+        same = side.sameServer();
+    } catch (...) {
+        try {
+            releaseProbe(db, probe);
+        } catch (...) {
+        }
+        throw; // the side lane is waited for as it goes
+    }
+    releaseProbe(db, probe);
+    side.join();
+    if (stop) stop->check();
+    RowSet more = same ? std::move(side.rows()) : db.selectStreamed(rest);
+    rows.rows.insert(rows.rows.end(), std::make_move_iterator(more.rows.begin()),
+                     std::make_move_iterator(more.rows.end()));
+    return rows;
 }
 } // namespace
 
@@ -235,7 +294,7 @@ void ChainStop::kill() {
 }
 
 namespace {
-RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
+RowSet runSteps(Db &db, const QList<ReportStep> &steps, const ChainResult &result,
                 const std::function<void(int)> &progress, ChainStop *stop) {
     std::unique_ptr<SideLane> side;
     bool inline_ = false;           // the side lane's statements run on the main connection, in their order
@@ -258,21 +317,17 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
                     if (steps[k].lane == ReportStep::Lane::Side) statements << steps[k].statement;
                 if (!db.settings()) throw DbError(QStringLiteral("Spojení s databází není otevřeno."));
                 const QString probe = probeName();
-                const RowSet held = db.select(QStringLiteral("SELECT GET_LOCK(") + quoted(probe) +
-                                              QStringLiteral(", 0) AS held, CONNECTION_ID() AS connection"));
-                const qint64 connection = held.value(0, QStringLiteral("held")).toInt() == 1
-                                              ? held.value(0, QStringLiteral("connection")).toLongLong()
-                                              : -1;
+                const qint64 connection = holdProbe(db, probe);
                 if (!jobs) jobs = jobsUntilJoin(steps, i);
                 side = std::make_unique<SideLane>(*db.settings(), statements, jobs, probe, connection, stop);
                 bool same = false;
                 try {
                     same = side->sameServer();
                 } catch (...) {
-                    db.exec(QStringLiteral("SELECT RELEASE_LOCK(") + quoted(probe) + QLatin1Char(')'));
+                    releaseProbe(db, probe);
                     throw;
                 }
-                db.exec(QStringLiteral("SELECT RELEASE_LOCK(") + quoted(probe) + QLatin1Char(')'));
+                releaseProbe(db, probe);
                 if (!same) {
                     side->join();
                     side.reset();
@@ -331,13 +386,13 @@ RowSet runSteps(Db &db, const QList<ReportStep> &steps, const SqlText &result,
         if (progress) progress(step.progress);
     }
     if (stop) stop->check();
-    RowSet rows = db.selectStreamed(result);
+    RowSet rows = readResult(db, result, stop);
     if (progress) progress(100);
     return rows;
 }
 } // namespace
 
-RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
+RowSet runChain(Db &db, const QList<ReportStep> &steps, const ChainResult &result,
                 const std::function<void(int)> &progress, ChainStop *stop) {
     try {
         return runSteps(db, steps, result, progress, stop);

@@ -103,9 +103,22 @@ private:
     std::thread m_killer;
 };
 
+// The statement that reads a chain's result. With `count` (a statement that gives the number of
+// its rows), a long result is read in two parts at once: the first half on the main connection,
+// the rest on a second one that reaches the same server. The server then orders, sends and
+// compresses each part on a core of its own, and the program reads each on a thread of its own.
+// The parts are the statement cut by LIMIT: its order must be complete (its last columns a
+// unique key of the rows), so that both parts see the same order.
+struct ChainResult {
+    ChainResult(SqlText rows, SqlText rowCount = {})
+        : statement(std::move(rows)), count(std::move(rowCount)) {}
+    SqlText statement;
+    SqlText count;
+};
+
 // Runs the steps in their order and reads the result (progress 100 after it). A step the server
 // refuses stops the run with its error; a side lane still running is waited for first. With a
 // `stop`, the flag is looked at before each statement of either lane, and a run stopped (its
 // statement killed, or the flag set) ends with ChainStopped.
-RowSet runChain(Db &db, const QList<ReportStep> &steps, const SqlText &result,
+RowSet runChain(Db &db, const QList<ReportStep> &steps, const ChainResult &result,
                 const std::function<void(int)> &progress, ChainStop *stop = nullptr);

@@ -831,8 +831,19 @@ QString StockReport::templateName(const Params &p) {
     return {};
 }
 
+// The number of the result's rows, by which a long list is read in two parts at once: the
+// totals and the card list are ordered down to the centre and code, which no two of their rows
+// share ("Kontrola" lists the catalogue's rows, whose codes may repeat, and is read at once).
+SqlText StockReport::resultCount(const Params &p) const {
+    if (p.type == Type::Check) return {};
+    if (p.type == Type::Cards) return SqlText{QStringLiteral("select count(*) from ") + table(4)};
+    SqlText s{QStringLiteral("select count(*) from ") + table(2)};
+    if (!p.group.isEmpty()) s << QStringLiteral(" where skupina = ") + quoted(p.group);
+    return s;
+}
+
 RowSet StockReport::run(const Params &p, const std::function<void(int)> &progress, ChainStop *stop) {
-    return runChain(m_db, chain(p), resultStatement(p), progress, stop);
+    return runChain(m_db, chain(p), ChainResult(resultStatement(p), resultCount(p)), progress, stop);
 }
 
 void StockReport::drop() {

@@ -34,6 +34,8 @@ public:
     QList<Step> chain(const Params &p) const;
     // The result the template reads.
     SqlText resultStatement(const Params &p) const;
+    // The number of its rows, when it may be read in two parts (ChainResult); empty otherwise.
+    SqlText resultCount(const Params &p) const;
     // The layout of tmp{ws}sest1 (as `name`) that the literal chain copies every movement line
     // into and groups per item. The report no longer fills it (its sums go into one row per
     // item and source); the line-by-line comparison of the tests and benchmarks does.

@@ -202,16 +202,20 @@ private slots:
         StockReport::Params grouped = params(Type::Inventory);
         grouped.group = QStringLiteral("S'1");
         grouped.groupTotals = true;
-        const RowSet byGroup = StockReport(db, QStringLiteral("41")).run(grouped);
+        StockReport report(db, QStringLiteral("41"));
+        const RowSet byGroup = report.run(grouped);
         QStringList codes;
         for (int r = 0; r < byGroup.rowCount(); ++r)
             codes << byGroup.value(r, col::JKPOV).toString();
         QCOMPARE(codes, (QStringList{"INV1", "OLD1"}));
+        // the count by which a long result is read in parts counts the group's rows only
+        QCOMPARE(db.scalar(report.resultCount(grouped)).toInt(), 2);
         QCOMPARE(StockReport::templateName(grouped), QStringLiteral("fr3/sest21.fr3"));
 
         // the card list: every active row, the work item with 0, nothing outside the catalogue
-        const RowSet cards = StockReport(db, QStringLiteral("41")).run(params(Type::Cards));
+        const RowSet cards = report.run(params(Type::Cards));
         QCOMPARE(cards.rowCount(), 4);
+        QCOMPARE(db.scalar(report.resultCount(params(Type::Cards))).toInt(), 4);
         QCOMPARE(row(cards, "WORK1", {"MNOZ"}), QStringList{"0"});
         QCOMPARE(row(cards, "OLD1", {"MNOZ"}), QStringList{"4"});
         QVERIFY(row(cards, "OUT1", {"MNOZ"}).isEmpty());
@@ -409,6 +413,53 @@ private slots:
             db.scalar(QStringLiteral("select count(*) from tmp41jobs where job = 1 and step = 2")).toInt(),
             0);
         QVERIFY(!db.inTransaction());
+    }
+
+    // A long result read in two parts at once: the first half on the chain's connection, the rest
+    // on a second one, the rows whole and in their order; a short one at once. Through a balancer
+    // whose second connection reaches another server (where the scratch table is not), the main
+    // connection reads the rest itself.
+    void resultInParts() {
+        auto read = [](Db &on, int rows) {
+            on.exec(QStringLiteral("DROP TABLE IF EXISTS tmp41parts"));
+            on.exec(QStringLiteral("CREATE TABLE tmp41parts (n INT NOT NULL PRIMARY KEY) ENGINE=MyISAM"));
+            on.exec(QStringLiteral("INSERT INTO tmp41parts SELECT seq FROM seq_1_to_%1").arg(rows));
+            const RowSet rs = runChain(
+                on, {},
+                ChainResult(SqlText{QStringLiteral("SELECT n, CONNECTION_ID() AS conn FROM tmp41parts"),
+                                    QStringLiteral(" ORDER BY n DESC")},
+                            SqlText{QStringLiteral("SELECT count(*) FROM tmp41parts")}),
+                {});
+            on.exec(QStringLiteral("DROP TABLE tmp41parts"));
+            return rs;
+        };
+        // the rows, and the row at which the connection that read them changes (-1: none)
+        auto check = [](const RowSet &rs, int rows, qint64 main) {
+            if (rs.rowCount() != rows) return -2;
+            int change = -1;
+            for (int r = 0; r < rows; ++r) {
+                if (rs.rows[size_t(r)][0].toInt() != rows - r) return -3;
+                const bool mainRead = rs.rows[size_t(r)][1].toLongLong() == main;
+                if (change < 0 && !mainRead) change = r;
+                if (change >= 0 && mainRead) return -4; // the main connection read after the second
+            }
+            return change;
+        };
+        const qint64 main = db.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        QCOMPARE(check(read(db, 25001), 25001, main), 12500);
+        QCOMPARE(check(read(db, 19999), 19999, main), -1);
+
+        RoundRobinProxy balancer(testdb::serverPorts());
+        QVERIFY(balancer.port() > 0);
+        ConnectionSettings through = testdb::settings();
+        through.port = balancer.port();
+        Db db2(QStringLiteral("dily-pres-balancer"));
+        db2.open(through);
+        const qint64 main2 = db2.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        const int change = check(read(db2, 25001), 25001, main2);
+        const QList<int> routed = balancer.routed();
+        QCOMPARE(routed.size(), 2);
+        QCOMPARE(change, routed[0] == routed[1] ? 12500 : -1);
     }
 
     // A chain stopped while both lanes wait on the server (a stop before the first statement,
