@@ -500,16 +500,27 @@ QList<Step> foldMonthTotals(const Movements &m) {
 
 // The catalogue's group, name and kind per centre and code, as the index on them compares:
 // of a code held twice, the first row by that index (the lowest id). Read in the index's order,
-// each centre and code's first row is the one kept.
+// each centre and code's first row is the one kept. "Seznam karet" needs only the kind, and its
+// copy of the catalogue has each card's own: only the codes held more than once are looked up.
 QList<SqlText> catalogueRows(const Movements &m) {
-    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue},
-            SqlText{QStringLiteral("CREATE TABLE ") + m.catalogue +
-                        QStringLiteral(" (PRIMARY KEY (STREDISKO,JKPOV)) ENGINE=") + m.engine() +
-                        QStringLiteral(" IGNORE"),
-                    QStringLiteral(" select id,STREDISKO,JKPOV,NAZEV,SKUPINA,POVAHA from seznam FORCE INDEX "
-                                   "(seznam_str_jkp) where 1=1") +
-                        m.centre(QStringLiteral("STREDISKO")),
-                    QStringLiteral(" order by STREDISKO,JKPOV,id")}};
+    const QString columns = QStringLiteral("id,STREDISKO,JKPOV,NAZEV,SKUPINA,POVAHA");
+    SqlText rows{QStringLiteral("CREATE TABLE ") + m.catalogue +
+                 QStringLiteral(" (PRIMARY KEY (STREDISKO,JKPOV)) ENGINE=") + m.engine() +
+                 QStringLiteral(" IGNORE")};
+    if (m.p.type == Type::Cards) {
+        rows << QStringLiteral(" select c.%1 from (select STREDISKO,JKPOV from seznam FORCE INDEX "
+                               "(seznam_str_jkp) where 1=1")
+                        .arg(QString(columns).replace(QLatin1Char(','), QStringLiteral(",c."))) +
+                    m.centre(QStringLiteral("STREDISKO"))
+             << QStringLiteral(" group by STREDISKO,JKPOV having count(*)>1) g STRAIGHT_JOIN seznam c FORCE "
+                               "INDEX (seznam_str_jkp) ON c.STREDISKO=g.STREDISKO and c.JKPOV=g.JKPOV")
+             << QStringLiteral(" order by c.STREDISKO,c.JKPOV,c.id");
+    } else {
+        rows << QStringLiteral(" select %1 from seznam FORCE INDEX (seznam_str_jkp) where 1=1").arg(columns) +
+                    m.centre(QStringLiteral("STREDISKO"))
+             << QStringLiteral(" order by STREDISKO,JKPOV,id");
+    }
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue}, rows};
 }
 
 // The item at which the totals' upper half begins: the receipts' middle item (none without
@@ -599,16 +610,26 @@ QString joinSums(const Movements &m, const QString &key) {
     return join;
 }
 
-// The totals per item in one statement, as the literal chain gave them: it copied each source's
-// lines of the opening and of the range into tmp{ws}sest1 (receipts, till lines, delivery
-// notes; each its opening first), grouped them per centre and item into tmp{ws}sest2 taking the
-// columns that are not summed (code and centre as written, name, unit, price) from the item's
-// first row there, dropped the items nothing moved, gave the rest the catalogue's group, name
-// and kind (of a code held twice, the first row by the index on centre and code) and dropped the
-// work items. Here those columns come from the first line of the first source that has a line of
-// the item (firstLines()); "Inventura" also takes the average price of what is left and drops
-// the items with nothing left.
-SqlText itemRows(const Movements &m, bool upper) {
+// The items of one half: from the split item on, or before it (all of them when there is none).
+QString inHalf(const Movements &m, const QString &alias, bool upper) {
+    return QStringLiteral("IFNULL((%1.STREDISKO,%1.JKPOV)>=(select STREDISKO,JKPOV from %2),0)=%3")
+        .arg(alias, m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// The totals per item, as the literal chain gave them: it copied each source's lines of the
+// opening and of the range into tmp{ws}sest1 (receipts, till lines, delivery notes; each its
+// opening first), grouped them per centre and item into tmp{ws}sest2 taking the columns that are
+// not summed (code and centre as written, name, unit, price) from the item's first row there,
+// dropped the items nothing moved, gave the rest the catalogue's group, name and kind (of a code
+// held twice, the first row by the index on centre and code) and dropped the work items. Here
+// those columns come from the first line of the first source that has a line of the item
+// (firstLines()); "Inventura" also takes the average price of what is left and drops the items
+// with nothing left.
+//
+// Two statements for one half of the items: those the receipts' holding table has, read from
+// it (nearly every item is received before it is sold or delivered), and then those only the
+// till lines or the delivery notes have. Each item is in one of the two.
+QList<SqlText> itemRows(const Movements &m, bool upper) {
     const bool inventory = m.p.type == Type::Inventory;
     auto first = [](const char *column) {
         return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
@@ -617,40 +638,57 @@ SqlText itemRows(const Movements &m, bool upper) {
     const QString price = QStringLiteral("CAST(y.NC AS DECIMAL(12,2))");
     const QString left = QStringLiteral("y.POC+y.PRI-y.VYD"),
                   leftValue = QStringLiteral("y.POCNC+y.PRINC-y.VYDNC");
-    SqlText q{QStringLiteral("INSERT INTO ") + (upper ? m.upper : m.t2),
-              QStringLiteral(
-                  "(STREDISKO,JKPOV,NAZEV,MJ,NC,SKUPINA,POVAHA,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)")};
-    q << QStringLiteral("select y.STREDISKO,y.JKPOV,IF(s.id IS NULL,y.NAZEV,s.NAZEV),y.MJ,") +
-             (inventory ? QStringLiteral("IF(%1<>0,(%2)/(%1),%3)").arg(left, leftValue, price) : price);
-    q << QStringLiteral(
-             ",IFNULL(s.SKUPINA,''),IFNULL(s.POVAHA,''),y.POC,y.PRI,y.VYD,y.POCNC,y.PRINC,y.VYDNC,") +
-             left + QLatin1Char(',') + leftValue;
-    // y: each item of any source with its first line's columns and its sums
-    q << QStringLiteral(
-             " from (select k.STREDISKO as KSTREDISKO,k.JKPOV as KJKPOV,COALESCE(%1,k.STREDISKO) as "
-             "STREDISKO,COALESCE(%2,k.JKPOV) as JKPOV,COALESCE(%3,'') as NAZEV,COALESCE(%4,'') as MJ,"
-             "COALESCE(%5,0) as NC")
-             .arg(first("PSTREDISKO"), first("PJKPOV"), first("NAZEV"), first("MJ"), first("NC"));
-    q << QStringLiteral(",p.KPORADI IS NOT NULL or u.KPORADI IS NOT NULL or d.KPORADI IS NOT NULL as MOVED");
     const Sums sums = sumsOf();
-    q << QStringLiteral(",%1 as POC,%2 as POCNC,%3 as PRI,%4 as PRINC,%5 as VYD,%6 as VYDNC")
-             .arg(sums.poc, sums.pocnc, sums.pri, sums.princ, sums.vyd, sums.vydnc);
-    // the items of this half: from the split item on, or before it (all of them when there is
-    // none)
-    const QString half =
-        QStringLiteral(" where IFNULL((STREDISKO,JKPOV)>=(select STREDISKO,JKPOV from %1),0)=%2")
-            .arg(m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
-    q << QStringLiteral(
-             " from (select STREDISKO,JKPOV from %1%4 union select STREDISKO,JKPOV from %2%4 union "
-             "select STREDISKO,JKPOV from %3%4) k")
-             .arg(m.sums(Source::Receipts), m.sums(Source::Tills), m.sums(Source::Notes), half);
-    q << joinSums(m, QStringLiteral("k"));
-    q << QStringLiteral(") y LEFT JOIN %1 s ON s.STREDISKO=y.KSTREDISKO and s.JKPOV=y.KJKPOV")
-             .arg(m.catalogue);
-    q << QStringLiteral(" where y.MOVED and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
-                        "and y.VYDNC=0) and IFNULL(s.POVAHA,'')<>\"P\"");
-    if (inventory) q << QStringLiteral(" and not (%1=0 and %2=0)").arg(left, leftValue);
-    return q;
+    // `items`: the items' keys as `key`, with the holding tables joined as p, u and d
+    auto rows = [&](const QString &key, const QString &items) {
+        SqlText q{
+            QStringLiteral("INSERT INTO ") + (upper ? m.upper : m.t2),
+            QStringLiteral(
+                "(STREDISKO,JKPOV,NAZEV,MJ,NC,SKUPINA,POVAHA,POC,PRI,VYD,POCNC,PRINC,VYDNC,ZUS,ZUSNC)")};
+        q << QStringLiteral("select y.STREDISKO,y.JKPOV,IF(s.id IS NULL,y.NAZEV,s.NAZEV),y.MJ,") +
+                 (inventory ? QStringLiteral("IF(%1<>0,(%2)/(%1),%3)").arg(left, leftValue, price) : price);
+        q << QStringLiteral(
+                 ",IFNULL(s.SKUPINA,''),IFNULL(s.POVAHA,''),y.POC,y.PRI,y.VYD,y.POCNC,y.PRINC,y.VYDNC,") +
+                 left + QLatin1Char(',') + leftValue;
+        // y: each item with its first line's columns and its sums
+        q << QStringLiteral(
+                 " from (select %6.STREDISKO as KSTREDISKO,%6.JKPOV as KJKPOV,COALESCE(%1,%6.STREDISKO) as "
+                 "STREDISKO,COALESCE(%2,%6.JKPOV) as JKPOV,COALESCE(%3,'') as NAZEV,COALESCE(%4,'') as MJ,"
+                 "COALESCE(%5,0) as NC")
+                 .arg(first("PSTREDISKO"), first("PJKPOV"), first("NAZEV"), first("MJ"), first("NC"), key);
+        q << QStringLiteral(
+            ",p.KPORADI IS NOT NULL or u.KPORADI IS NOT NULL or d.KPORADI IS NOT NULL as MOVED");
+        q << QStringLiteral(",%1 as POC,%2 as POCNC,%3 as PRI,%4 as PRINC,%5 as VYD,%6 as VYDNC")
+                 .arg(sums.poc, sums.pocnc, sums.pri, sums.princ, sums.vyd, sums.vydnc);
+        q << items;
+        q << QStringLiteral(") y LEFT JOIN %1 s ON s.STREDISKO=y.KSTREDISKO and s.JKPOV=y.KJKPOV")
+                 .arg(m.catalogue);
+        q << QStringLiteral(
+            " where y.MOVED and not (y.POC=0 and y.PRI=0 and y.VYD=0 and y.POCNC=0 and y.PRINC=0 "
+            "and y.VYDNC=0) and IFNULL(s.POVAHA,'')<>\"P\"");
+        if (inventory) q << QStringLiteral(" and not (%1=0 and %2=0)").arg(left, leftValue);
+        return q;
+    };
+    auto on = [](const char *alias, const char *key) {
+        return QStringLiteral(" ON %1.STREDISKO=%2.STREDISKO and %1.JKPOV=%2.JKPOV")
+            .arg(QLatin1String(alias), QLatin1String(key));
+    };
+    const QString receipts = m.sums(Source::Receipts), tills = m.sums(Source::Tills),
+                  notes = m.sums(Source::Notes);
+    const QString received = QStringLiteral(" from ") + receipts + QStringLiteral(" p LEFT JOIN ") + tills +
+                             QStringLiteral(" u") + on("u", "p") + QStringLiteral(" LEFT JOIN ") + notes +
+                             QStringLiteral(" d") + on("d", "p") + QStringLiteral(" where ") +
+                             inHalf(m, QStringLiteral("p"), upper);
+    // the items of a table a that the receipts' table has not
+    auto notReceived = [&](const QString &table) {
+        return QStringLiteral(
+                   "select a.STREDISKO,a.JKPOV from %1 a LEFT JOIN %2 b ON b.STREDISKO=a.STREDISKO and "
+                   "b.JKPOV=a.JKPOV where b.STREDISKO IS NULL and %3")
+            .arg(table, receipts, inHalf(m, QStringLiteral("a"), upper));
+    };
+    const QString others = QStringLiteral(" from (") + notReceived(tills) + QStringLiteral(" union ") +
+                           notReceived(notes) + QStringLiteral(") k") + joinSums(m, QStringLiteral("k"));
+    return {rows(QStringLiteral("p"), received), rows(QStringLiteral("k"), others)};
 }
 
 // The holding tables and the other work tables go.
@@ -669,8 +707,10 @@ QList<Step> dropWork(const Movements &m) {
 QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
     QList<Step> s;
     s << Step{memory, 60, Lane::Side};
-    s << Step{itemRows(m, true), 60, Lane::Side};
-    s << Step{itemRows(m, false), 75};
+    for (const SqlText &q : itemRows(m, true))
+        s << Step{q, 60, Lane::Side};
+    const QList<SqlText> lower = itemRows(m, false);
+    s << Step{lower[0], 70} << Step{lower[1], 75};
     s << Step{SqlText{}, 80, Lane::Join};
     s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
               82};
@@ -679,17 +719,19 @@ QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
 
 // "Seznam karet": each card's closing balance, what "Obrat skladu" lists as "ZUS", straight from
 // the sums of its centre and code into the copy of the catalogue: 0 for a card nothing moved and
-// for a work item (the kind of the catalogue's first row of the code), which the totals leave out.
+// for a work item (the kind of the catalogue's first row of the code: the card's own unless the
+// code is held more than once), which the totals leave out.
 QList<Step> cardsFinish(const Movements &m) {
     const Sums sums = sumsOf();
     QList<Step> s{
         Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 60},
-        Step{SqlText{QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se") +
-                         joinSums(m, QStringLiteral("se")),
-                     QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
-                         .arg(m.catalogue),
-                     QStringLiteral(" SET se.MNOZ=IF(IFNULL(s.POVAHA,'')=\"P\",0,(%1)+(%2)-(%3))")
-                         .arg(sums.poc, sums.pri, sums.vyd)},
+        Step{SqlText{
+                 QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se") + joinSums(m, QStringLiteral("se")),
+                 QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
+                     .arg(m.catalogue),
+                 QStringLiteral(
+                     " SET se.MNOZ=IF(IFNULL(IF(s.id IS NULL,se.POVAHA,s.POVAHA),'')=\"P\",0,(%1)+(%2)-(%3))")
+                     .arg(sums.poc, sums.pri, sums.vyd)},
              80}};
     return s + dropWork(m);
 }

@@ -212,12 +212,21 @@ private slots:
         QCOMPARE(db.scalar(report.resultCount(grouped)).toInt(), 2);
         QCOMPARE(StockReport::templateName(grouped), QStringLiteral("fr3/sest21.fr3"));
 
-        // the card list: every active row, the work item with 0, nothing outside the catalogue
+        // the card list: every active row, the work item with 0, nothing outside the catalogue;
+        // of a code held twice the first row's kind counts (an inactive work item first: 0)
+        testdb::insertItem(db, Item{.jkpov = "TWICE1", .aktivni = "N", .povaha = "P"});
+        testdb::insertItem(db, Item{.jkpov = "TWICE1"});
+        testdb::insertItem(db, Item{.jkpov = "TWICE2", .aktivni = "N"});
+        testdb::insertItem(db, Item{.jkpov = "TWICE2", .povaha = "P"});
+        receipt(QDate(2026, 3, 2), "TWICE1", 5, 1);
+        receipt(QDate(2026, 3, 2), "TWICE2", 6, 1);
         const RowSet cards = report.run(params(Type::Cards));
-        QCOMPARE(cards.rowCount(), 4);
-        QCOMPARE(db.scalar(report.resultCount(params(Type::Cards))).toInt(), 4);
+        QCOMPARE(cards.rowCount(), 6);
+        QCOMPARE(db.scalar(report.resultCount(params(Type::Cards))).toInt(), 6);
         QCOMPARE(row(cards, "WORK1", {"MNOZ"}), QStringList{"0"});
         QCOMPARE(row(cards, "OLD1", {"MNOZ"}), QStringList{"4"});
+        QCOMPARE(row(cards, "TWICE1", {"MNOZ", "POVAHA"}), (QStringList{"0", "K"}));
+        QCOMPARE(row(cards, "TWICE2", {"MNOZ", "POVAHA"}), (QStringList{"6", "P"}));
         QVERIFY(row(cards, "OUT1", {"MNOZ"}).isEmpty());
     }
 
