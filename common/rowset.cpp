@@ -14,6 +14,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <mysql.h>
 #include <numeric>
 #include <optional>
@@ -141,6 +142,38 @@ QVariant driverValue(int type, const char *p, unsigned long n) {
     }
 }
 
+// The texts of a column repeat from row to row (a centre, a unit, the group of a list sorted by
+// groups): a text equal to the column's previous one shares its string instead of being decoded
+// into a new one.
+class RepeatedTexts {
+public:
+    explicit RepeatedTexts(size_t columns) : m_last(columns) {}
+    QVariant value(size_t column, const char *p, unsigned long n) {
+        Last &last = m_last[column];
+        if (last.read && last.bytes.size() == n && std::memcmp(last.bytes.data(), p, n) == 0)
+            return last.text;
+        last.bytes.assign(p, n);
+        last.text = QString::fromUtf8(p, qsizetype(n));
+        last.read = true;
+        return last.text;
+    }
+
+private:
+    struct Last {
+        std::string bytes;
+        QString text;
+        bool read = false;
+    };
+    std::vector<Last> m_last;
+};
+
+// One value of a row read from the client library's buffer.
+QVariant bufferValue(Read read, int type, const char *p, unsigned long n, RepeatedTexts &texts,
+                     size_t column) {
+    if (read == Read::Text && p) return texts.value(column, p, n);
+    return read == Read::Driver ? driverValue(type, p, n) : fromBuffer(read, type, p, n);
+}
+
 MYSQL_RES *clientResult(const QSqlQuery &q) {
     const QSqlResult *r = q.result();
     if (!r) return nullptr;
@@ -168,6 +201,7 @@ RowSet RowSet::fromQuery(QSqlQuery &q) {
                             : Read::Driver);
     }
     if (q.size() > 0) rs.rows.reserve(size_t(q.size()));
+    RepeatedTexts texts{size_t(n)};
     while (q.next()) {
         std::vector<QVariant> row;
         row.reserve(size_t(n));
@@ -175,7 +209,8 @@ RowSet RowSet::fromQuery(QSqlQuery &q) {
         const unsigned long *lengths = buffer ? mysql_fetch_lengths(res) : nullptr;
         for (int i = 0; i < n; ++i) {
             if (lengths && reads[size_t(i)] != Read::Driver)
-                row.push_back(fromBuffer(reads[size_t(i)], rs.types[size_t(i)], buffer[i], lengths[i]));
+                row.push_back(bufferValue(reads[size_t(i)], rs.types[size_t(i)], buffer[i], lengths[i], texts,
+                                          size_t(i)));
             else
                 row.push_back(q.value(i));
         }
@@ -196,14 +231,13 @@ RowSet RowSet::fromStream(MYSQL_RES *res) {
         rs.types.push_back(typeOf(fields[i]));
         reads.push_back(readOf(rs.types.back(), &fields[i]));
     }
+    RepeatedTexts texts(n);
     while (const MYSQL_ROW buffer = mysql_fetch_row(res)) {
         const unsigned long *lengths = mysql_fetch_lengths(res);
         std::vector<QVariant> row;
         row.reserve(n);
         for (unsigned i = 0; i < n; ++i)
-            row.push_back(reads[i] == Read::Driver
-                              ? driverValue(rs.types[i], buffer[i], lengths[i])
-                              : fromBuffer(reads[i], rs.types[i], buffer[i], lengths[i]));
+            row.push_back(bufferValue(reads[i], rs.types[i], buffer[i], lengths[i], texts, i));
         rs.rows.push_back(std::move(row));
     }
     return rs;

@@ -47,6 +47,16 @@ private slots:
             "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
             "NULL, "
             "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        // each row once more right after it (a text shared with the row before), and the empty
+        // texts again after a row of NULLs
+        db.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS t_copies"));
+        db.exec(
+            QStringLiteral("CREATE TEMPORARY TABLE t_copies AS SELECT * FROM t_values WHERE id IS NOT NULL"));
+        db.exec(QStringLiteral("INSERT INTO t_values SELECT * FROM t_copies"));
+        db.exec(QStringLiteral("DELETE FROM t_copies WHERE id = 1"));
+        db.exec(QStringLiteral("UPDATE t_copies SET id = 4"));
+        db.exec(QStringLiteral("INSERT INTO t_values SELECT * FROM t_copies"));
+        db.exec(QStringLiteral("INSERT INTO t_values (id) VALUES (3)"));
         const QString sql =
             QStringLiteral("select t.*, t.id + 1 as next from t_values t order by id is null, id");
         const RowSet rows = streamed ? db.selectStreamed(sql) : db.select(sql);
@@ -74,11 +84,16 @@ private slots:
             }
             ++r;
         }
-        QCOMPARE(r, 3);
-        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(r, 7); // ids 1, 1, 2, 2, 3, 4, NULL
+        QCOMPARE(rows.rowCount(), 7);
         QCOMPARE(rows.value(0, QStringLiteral("big")).toLongLong(), 2157770001LL);
-        QCOMPARE(rows.value(0, QStringLiteral("txt")).toString(), QStringLiteral("Žluťoučký kůň O'Brien \\"));
-        QCOMPARE(rows.value(1, QStringLiteral("d")).toDouble(), 1e-05);
+        QCOMPARE(rows.value(1, QStringLiteral("txt")).toString(), QStringLiteral("Žluťoučký kůň O'Brien \\"));
+        QCOMPARE(rows.value(2, QStringLiteral("d")).toDouble(), 1e-05);
+        for (int row : {2, 3, 5}) { // empty, not NULL
+            QVERIFY(!rows.value(row, QStringLiteral("txt")).isNull());
+            QCOMPARE(rows.value(row, QStringLiteral("txt")).toString(), QString());
+        }
+        QVERIFY(rows.value(4, QStringLiteral("txt")).isNull());
     }
 
     // A long result's errors: a statement refused before its first row, and one that breaks off
