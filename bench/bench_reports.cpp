@@ -231,6 +231,37 @@ int main(int argc, char **argv) {
         stock.drop();
         return 0;
     }
+    const qsizetype readAt = app.arguments().indexOf(QStringLiteral("--read"));
+    if (readAt > 0) {
+        // --read N: centre 777's active cards (the card list's copy of the catalogue) read N times
+        // at once and N times in two parts at once, in turns
+        const int runs = readAt + 1 < app.arguments().size() ? app.arguments()[readAt + 1].toInt() : 0;
+        const QString copy = QStringLiteral("tmp%1read").arg(kWorkstation);
+        db.exec(QStringLiteral("SET SESSION tmp_table_size=268435456, max_heap_table_size=268435456"));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
+        db.exec(
+            QStringLiteral("CREATE TABLE ") + copy +
+            QStringLiteral(" (UNIQUE KEY STRJKP (STREDISKO,JKPOV)) ENGINE=MEMORY select * from seznam where "
+                           "AKTIVNI = \"A\" and stredisko = '777'"));
+        const SqlText statement{QStringLiteral("select * from ") + copy,
+                                QStringLiteral("order by stredisko,skupina,jkpov")};
+        std::vector<double> ms[2];
+        for (int r = 0; r < std::max(runs, 1); ++r)
+            for (int parts = 0; parts < 2; ++parts) {
+                QElapsedTimer clock;
+                clock.start();
+                const RowSet rows = runChain(
+                    db, {},
+                    ChainResult(statement,
+                                parts ? SqlText{QStringLiteral("select count(*) from ") + copy} : SqlText{}),
+                    {});
+                ms[parts].push_back(msSince(clock));
+            }
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + copy);
+        spread("(95,000 cards) read at once", ms[0]);
+        spread("(95,000 cards) read in two parts", ms[1]);
+        return 0;
+    }
     const qsizetype pdfAt = app.arguments().indexOf(QStringLiteral("--pdf"));
     if (pdfAt > 0) {
         // --pdf N: "Obrat skladu" computed once and written to PDF N times

@@ -1,5 +1,6 @@
 #include "common/rowset.h"
 
+#include "common/heap.h"
 #include "common/numfmt.h"
 #include "common/tableexport.h"
 
@@ -220,6 +221,7 @@ RowSet RowSet::fromQuery(QSqlQuery &q) {
 }
 
 RowSet RowSet::fromStream(MYSQL_RES *res) {
+    keepFreedHeap(); // a long result: the next one reuses its memory
     RowSet rs;
     rs.readFromClientBuffer = true;
     const unsigned n = mysql_num_fields(res);

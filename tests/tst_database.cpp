@@ -12,6 +12,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -96,6 +100,29 @@ private slots:
         QVERIFY(rows.value(4, QStringLiteral("txt")).isNull());
     }
 
+    // The memory of a long result, freed, stays in the process for the next one: it is not given
+    // back to the system (and faulted in again page by page when the next list is read).
+    void longResultMemoryStays() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("a sanitizer's allocator stands in for glibc's here");
+#elif defined(__GLIBC__)
+        const QString sql = QStringLiteral("select seq, concat('Zboží ', seq) as nazev, seq * 1.5 as cena "
+                                           "from seq_1_to_100000");
+        std::optional<RowSet> rows = db.selectStreamed(sql);
+        QCOMPARE(rows->rowCount(), 100000);
+        const struct mallinfo2 used = mallinfo2();
+        rows.reset();
+        const struct mallinfo2 freed = mallinfo2();
+        QVERIFY2(
+            freed.arena + freed.hblkhd >= used.arena + used.hblkhd,
+            qPrintable(QStringLiteral("%1 MB given back")
+                           .arg(double(used.arena + used.hblkhd - freed.arena - freed.hblkhd) / 1048576)));
+        QVERIFY(freed.fordblks >= used.fordblks + 10 * 1024 * 1024); // the rows' memory, free for reuse
+#else
+        QSKIP("the heap's limits are set for glibc only");
+#endif
+    }
+
     // A long result's errors: a statement refused before its first row, and one that breaks off
     // after thousands of rows (its last row's subquery has two rows) throw with the server's
     // code; the connection goes on.
@@ -117,7 +144,9 @@ private slots:
         QCOMPARE(db.selectStreamed(QStringLiteral("select seq from seq_1_to_3")).rowCount(), 3);
         QCOMPARE(db.scalar(QStringLiteral("select 7")).toInt(), 7);
     }
-    void init() { testdb::clean(db); }
+    void init() {
+        testdb::clean(db);
+    }
 
     void quotedValuesRoundTrip_data() {
         QTest::addColumn<QString>("value");

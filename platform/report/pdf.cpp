@@ -1,6 +1,7 @@
 // PDF output of the engine: the pages painted at 600 dpi while a second thread lays their texts
 // out a few pages ahead.
 
+#include "common/heap.h"
 #include "platform/report/engine.h"
 #include "platform/report/paint.h"
 #include "platform/report/textshape.h"
@@ -16,27 +17,9 @@
 #include <thread>
 #include <utility>
 #include <zlib.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 thread_local bool t_quickPages = false;
-
-// The PDF writer takes fresh buffers for each page (the page's text, the compressor's tables)
-// and frees them when the page is done. With glibc's defaults the freed top of the heap went
-// back to the system after each page, and the next page faulted the same memory in again: in a
-// virtual machine that took as long as painting the pages. From the first writer on, the
-// process keeps up to 64 MB of freed heap, and takes blocks below 32 MB from the heap.
-void keepPageBuffers() {
-#ifdef __GLIBC__
-    [[maybe_unused]] static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-#endif
-}
 } // namespace
 
 // zlib's own deflateInit_ as the PDF writer calls it for each page (the program's definition is
@@ -48,8 +31,10 @@ extern "C" int deflateInit_(z_streamp strm, int level, const char *version, int 
 
 namespace rpt {
 
+// The writer takes fresh buffers for each page and frees them when the page is done: kept in the
+// process, the next page does not fault them in again.
 QuickPageCompression::QuickPageCompression() : m_was(std::exchange(t_quickPages, true)) {
-    keepPageBuffers();
+    keepFreedHeap();
 }
 
 QuickPageCompression::~QuickPageCompression() {
