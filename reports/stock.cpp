@@ -523,22 +523,30 @@ QList<SqlText> catalogueRows(const Movements &m) {
     return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.catalogue}, rows};
 }
 
-// The item at which the totals' upper half begins: the receipts' middle item (none without
-// receipts), and the upper half's table.
+// The item at which the totals' upper half begins, and the upper half's table. Any item splits
+// the totals right (each item is in exactly one half); the catalogue's middle code of the
+// report's items, read by the index on centre and code (none without a catalogue: all items
+// are in the lower half), splits them into halves of about the same size, and is found in a
+// small part of the time the middle of the receipts' sums took.
 QList<SqlText> halves(const Movements &m) {
+    const QString codes = QStringLiteral(" from seznam FORCE INDEX (seznam_str_jkp) where 1=1") +
+                          m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV"));
+    const QString middle = QStringLiteral("CREATE TABLE ") + m.split +
+                           QStringLiteral(" ENGINE=MEMORY select STREDISKO,JKPOV") + codes +
+                           QStringLiteral(" order by STREDISKO,JKPOV limit ?,1");
     return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.split},
             SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.upper},
-            SqlText{QStringLiteral("CREATE TABLE ") + m.split + QStringLiteral(" ENGINE=MEMORY"),
-                    QStringLiteral(" select STREDISKO,JKPOV from (select STREDISKO,JKPOV,row_number() over "
-                                   "(order by STREDISKO,JKPOV) as N,count(*) over () as C from ") +
-                        m.sums(Source::Receipts) + QStringLiteral(") w where N=C div 2+1")},
+            SqlText{QStringLiteral("SET @stav_pulka = (select count(*) div 2") + codes + QLatin1Char(')')},
+            SqlText{QStringLiteral("PREPARE stav_pulka FROM ") + quoted(middle)},
+            SqlText{QStringLiteral("EXECUTE stav_pulka USING @stav_pulka")},
+            SqlText{QStringLiteral("DEALLOCATE PREPARE stav_pulka")},
             SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}};
 }
 
 // The sums of each source, the catalogue's rows and the card list's copy of the catalogue are
 // jobs that either lane takes when it is free, the longest first (each source's time varies
-// from run to run): the card list's copy, the receipts with the item that splits the totals,
-// the till lines, the delivery notes, the catalogue's rows.
+// from run to run): the card list's copy, the receipts, the till lines, the delivery notes, the
+// catalogue's rows, the item that splits the totals.
 QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<SqlText> &cards) {
     QList<Step> s{Step{memory, 30, Lane::Side}};
     int job = 0;
@@ -551,10 +559,11 @@ QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<SqlT
         }
     };
     if (!cards.isEmpty()) add(cards, 35);
-    add(sourceSums(m, Source::Receipts) + (cards.isEmpty() ? halves(m) : QList<SqlText>()), 40);
+    add(sourceSums(m, Source::Receipts), 40);
     add(sourceSums(m, Source::Tills), 45);
     add(sourceSums(m, Source::Notes), 48);
     add(catalogueRows(m), 50);
+    if (cards.isEmpty()) add(halves(m), 52);
     return s;
 }
 
