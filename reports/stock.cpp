@@ -527,8 +527,9 @@ QList<SqlText> catalogueRows(const Movements &m) {
 // the totals right (each item is in exactly one half); the catalogue's middle code of the
 // report's items, read by the index on centre and code (none without a catalogue: all items
 // are in the lower half), splits them into halves of about the same size, and is found in a
-// small part of the time the middle of the receipts' sums took.
-QList<SqlText> halves(const Movements &m) {
+// small part of the time the middle of the receipts' sums took. splitItem() alone serves the
+// card list, whose copy of the catalogue is split by it.
+QList<SqlText> splitItem(const Movements &m) {
     const QString codes = QStringLiteral(" from seznam FORCE INDEX (seznam_str_jkp) where 1=1") +
                           m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV"));
     const QString middle = QStringLiteral("CREATE TABLE ") + m.split +
@@ -539,8 +540,19 @@ QList<SqlText> halves(const Movements &m) {
             SqlText{QStringLiteral("SET @stav_pulka = (select count(*) div 2") + codes + QLatin1Char(')')},
             SqlText{QStringLiteral("PREPARE stav_pulka FROM ") + quoted(middle)},
             SqlText{QStringLiteral("EXECUTE stav_pulka USING @stav_pulka")},
-            SqlText{QStringLiteral("DEALLOCATE PREPARE stav_pulka")},
-            SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}};
+            SqlText{QStringLiteral("DEALLOCATE PREPARE stav_pulka")}};
+}
+
+// The items of one half: from the split item on, or before it (all of them when there is none).
+QString inHalf(const Movements &m, const QString &alias, bool upper) {
+    return QStringLiteral("IFNULL((%1.STREDISKO,%1.JKPOV)>=(select STREDISKO,JKPOV from %2),0)=%3")
+        .arg(alias, m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// The split item and the upper half's table of the totals.
+QList<SqlText> halves(const Movements &m) {
+    return splitItem(m) << SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") +
+                                   m.t2};
 }
 
 // The sums of each source, the catalogue's rows and the card list's copy of the catalogue are
@@ -570,18 +582,25 @@ QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<SqlT
 // The card list's copy of the catalogue needs none of the movements: made while the sums are
 // made. Its rows are of fixed length, so that setting the balance rewrites each row in place (with
 // packed rows every balance written afterwards split its row); one centre's cards are kept in
-// memory, where the list is also read faster.
+// memory, where the list is also read faster. It is made in two halves split by the catalogue's
+// middle code, tmp{ws}sest4 and the upper half's table, whose balances the two lanes then set at
+// once (a table in memory takes one writer at a time).
 QList<SqlText> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
-    SqlText cards{
-        QStringLiteral("CREATE TABLE ") + m.t4,
-        QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=") +
-            (m.p.centre.isEmpty() ? QStringLiteral("MyISAM ROW_FORMAT=FIXED") : QStringLiteral("MEMORY")),
-        QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
-    if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
-    if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
-    if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, cards};
+    auto half = [&](const QString &table, bool upper) {
+        SqlText cards{
+            QStringLiteral("CREATE TABLE ") + table,
+            QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=") +
+                (m.p.centre.isEmpty() ? QStringLiteral("MyISAM ROW_FORMAT=FIXED") : QStringLiteral("MEMORY")),
+            QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+        if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
+        if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
+        if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+        cards << QStringLiteral(" and ") + inHalf(m, QStringLiteral("seznam"), upper);
+        return cards;
+    };
+    return QList<SqlText>{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}} + splitItem(m) +
+           QList<SqlText>{half(m.t4, false), half(m.upper, true)};
 }
 
 // The sums of an item over its rows p, u and d of the three holding tables, as the literal
@@ -619,12 +638,6 @@ QString joinSums(const Movements &m, const QString &key) {
     return join;
 }
 
-// The items of one half: from the split item on, or before it (all of them when there is none).
-QString inHalf(const Movements &m, const QString &alias, bool upper) {
-    return QStringLiteral("IFNULL((%1.STREDISKO,%1.JKPOV)>=(select STREDISKO,JKPOV from %2),0)=%3")
-        .arg(alias, m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 // The totals per item, as the literal chain gave them: it copied each source's lines of the
 // opening and of the range into tmp{ws}sest1 (receipts, till lines, delivery notes; each its
 // opening first), grouped them per centre and item into tmp{ws}sest2 taking the columns that are
@@ -635,10 +648,11 @@ QString inHalf(const Movements &m, const QString &alias, bool upper) {
 // (firstLines()); "Inventura" also takes the average price of what is left and drops the items
 // with nothing left.
 //
-// Two statements for one half of the items: those the receipts' holding table has, read from
-// it (nearly every item is received before it is sold or delivered), and then those only the
-// till lines or the delivery notes have. Each item is in one of the two.
-QList<SqlText> itemRows(const Movements &m, bool upper) {
+// The items of one half that the receipts' holding table has, read from it (nearly every item
+// is received before it is sold or delivered); with `others`, then every item that only the
+// till lines or the delivery notes have, of either half, into the same table: finding them
+// reads the whole of both tables, which is done once. Each item is in one of the statements.
+QList<SqlText> itemRows(const Movements &m, bool upper, bool others) {
     const bool inventory = m.p.type == Type::Inventory;
     auto first = [](const char *column) {
         return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
@@ -688,16 +702,18 @@ QList<SqlText> itemRows(const Movements &m, bool upper) {
                              QStringLiteral(" u") + on("u", "p") + QStringLiteral(" LEFT JOIN ") + notes +
                              QStringLiteral(" d") + on("d", "p") + QStringLiteral(" where ") +
                              inHalf(m, QStringLiteral("p"), upper);
+    if (!others) return {rows(QStringLiteral("p"), received)};
     // the items of a table a that the receipts' table has not
     auto notReceived = [&](const QString &table) {
         return QStringLiteral(
                    "select a.STREDISKO,a.JKPOV from %1 a LEFT JOIN %2 b ON b.STREDISKO=a.STREDISKO and "
-                   "b.JKPOV=a.JKPOV where b.STREDISKO IS NULL and %3")
-            .arg(table, receipts, inHalf(m, QStringLiteral("a"), upper));
+                   "b.JKPOV=a.JKPOV where b.STREDISKO IS NULL")
+            .arg(table, receipts);
     };
-    const QString others = QStringLiteral(" from (") + notReceived(tills) + QStringLiteral(" union ") +
-                           notReceived(notes) + QStringLiteral(") k") + joinSums(m, QStringLiteral("k"));
-    return {rows(QStringLiteral("p"), received), rows(QStringLiteral("k"), others)};
+    const QString notReceivedItems = QStringLiteral(" from (") + notReceived(tills) +
+                                     QStringLiteral(" union ") + notReceived(notes) + QStringLiteral(") k") +
+                                     joinSums(m, QStringLiteral("k"));
+    return {rows(QStringLiteral("p"), received), rows(QStringLiteral("k"), notReceivedItems)};
 }
 
 // The holding tables and the other work tables go.
@@ -711,15 +727,16 @@ QList<Step> dropWork(const Movements &m) {
 }
 
 // The totals of the items into tmp{ws}sest2, in two halves at once (split by halves()): the
-// upper half goes into a table of its own on the side lane and is added after it. The holding
-// tables go.
+// upper half goes into a table of its own on the side lane and is added after it. The items
+// that were never received are added once, by the side lane after its half (looking for them
+// reads the whole of the till lines' and delivery notes' tables, whatever the half). The
+// holding tables go.
 QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
     QList<Step> s;
     s << Step{memory, 60, Lane::Side};
-    for (const SqlText &q : itemRows(m, true))
+    for (const SqlText &q : itemRows(m, true, true))
         s << Step{q, 60, Lane::Side};
-    const QList<SqlText> lower = itemRows(m, false);
-    s << Step{lower[0], 70} << Step{lower[1], 75};
+    s << Step{itemRows(m, false, false).constFirst(), 75};
     s << Step{SqlText{}, 80, Lane::Join};
     s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
               82};
@@ -730,18 +747,27 @@ QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
 // the sums of its centre and code into the copy of the catalogue: 0 for a card nothing moved and
 // for a work item (the kind of the catalogue's first row of the code: the card's own unless the
 // code is held more than once), which the totals leave out.
-QList<Step> cardsFinish(const Movements &m) {
+// The two halves of the copy (catalogueCopy()) are set at once, the upper half on the side lane,
+// and the upper half is then added to tmp{ws}sest4.
+QList<Step> cardsFinish(const Movements &m, const SqlText &memory) {
     const Sums sums = sumsOf();
+    auto balances = [&](const QString &table) {
+        return SqlText{
+            QStringLiteral("UPDATE ") + table + QStringLiteral(" se") + joinSums(m, QStringLiteral("se")),
+            QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
+                .arg(m.catalogue),
+            QStringLiteral(
+                " SET se.MNOZ=IF(IFNULL(IF(s.id IS NULL,se.POVAHA,s.POVAHA),'')=\"P\",0,(%1)+(%2)-(%3))")
+                .arg(sums.poc, sums.pri, sums.vyd)};
+    };
     QList<Step> s{
+        Step{memory, 60, Lane::Side},
+        Step{balances(m.upper), 60, Lane::Side},
         Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 60},
-        Step{SqlText{
-                 QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se") + joinSums(m, QStringLiteral("se")),
-                 QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
-                     .arg(m.catalogue),
-                 QStringLiteral(
-                     " SET se.MNOZ=IF(IFNULL(IF(s.id IS NULL,se.POVAHA,s.POVAHA),'')=\"P\",0,(%1)+(%2)-(%3))")
-                     .arg(sums.poc, sums.pri, sums.vyd)},
-             80}};
+        Step{balances(m.t4), 75},
+        Step{SqlText{}, 80, Lane::Join},
+        Step{SqlText{QStringLiteral("INSERT INTO ") + m.t4 + QStringLiteral(" select * from ") + m.upper},
+             82}};
     return s + dropWork(m);
 }
 } // namespace
@@ -834,7 +860,7 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     s += foldMonthTotals(m);
     s += sumLanes(m, sessionMemory(), catalogueCopy(m));
     s << Step{SqlText{}, 55, Lane::Join};
-    s += p.type == Type::Cards ? cardsFinish(m) : itemTotals(m, sessionMemory());
+    s += p.type == Type::Cards ? cardsFinish(m, sessionMemory()) : itemTotals(m, sessionMemory());
     return s;
 }
 
