@@ -527,9 +527,8 @@ QList<SqlText> catalogueRows(const Movements &m) {
 // the totals right (each item is in exactly one half); the catalogue's middle code of the
 // report's items, read by the index on centre and code (none without a catalogue: all items
 // are in the lower half), splits them into halves of about the same size, and is found in a
-// small part of the time the middle of the receipts' sums took. splitItem() alone serves the
-// card list, whose copy of the catalogue is split by it.
-QList<SqlText> splitItem(const Movements &m) {
+// small part of the time the middle of the receipts' sums took.
+QList<SqlText> halves(const Movements &m) {
     const QString codes = QStringLiteral(" from seznam FORCE INDEX (seznam_str_jkp) where 1=1") +
                           m.centre(QStringLiteral("STREDISKO")) + m.code(QStringLiteral("JKPOV"));
     const QString middle = QStringLiteral("CREATE TABLE ") + m.split +
@@ -540,19 +539,8 @@ QList<SqlText> splitItem(const Movements &m) {
             SqlText{QStringLiteral("SET @stav_pulka = (select count(*) div 2") + codes + QLatin1Char(')')},
             SqlText{QStringLiteral("PREPARE stav_pulka FROM ") + quoted(middle)},
             SqlText{QStringLiteral("EXECUTE stav_pulka USING @stav_pulka")},
-            SqlText{QStringLiteral("DEALLOCATE PREPARE stav_pulka")}};
-}
-
-// The items of one half: from the split item on, or before it (all of them when there is none).
-QString inHalf(const Movements &m, const QString &alias, bool upper) {
-    return QStringLiteral("IFNULL((%1.STREDISKO,%1.JKPOV)>=(select STREDISKO,JKPOV from %2),0)=%3")
-        .arg(alias, m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-// The split item and the upper half's table of the totals.
-QList<SqlText> halves(const Movements &m) {
-    return splitItem(m) << SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") +
-                                   m.t2};
+            SqlText{QStringLiteral("DEALLOCATE PREPARE stav_pulka")},
+            SqlText{QStringLiteral("CREATE TABLE ") + m.upper + QStringLiteral(" LIKE ") + m.t2}};
 }
 
 // The sums of each source, the catalogue's rows and the card list's copy of the catalogue are
@@ -582,25 +570,18 @@ QList<Step> sumLanes(const Movements &m, const SqlText &memory, const QList<SqlT
 // The card list's copy of the catalogue needs none of the movements: made while the sums are
 // made. Its rows are of fixed length, so that setting the balance rewrites each row in place (with
 // packed rows every balance written afterwards split its row); one centre's cards are kept in
-// memory, where the list is also read faster. It is made in two halves split by the catalogue's
-// middle code, tmp{ws}sest4 and the upper half's table, whose balances the two lanes then set at
-// once (a table in memory takes one writer at a time).
+// memory, where the list is also read faster.
 QList<SqlText> catalogueCopy(const Movements &m) {
     if (m.p.type != Type::Cards) return {};
-    auto half = [&](const QString &table, bool upper) {
-        SqlText cards{
-            QStringLiteral("CREATE TABLE ") + table,
-            QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=") +
-                (m.p.centre.isEmpty() ? QStringLiteral("MyISAM ROW_FORMAT=FIXED") : QStringLiteral("MEMORY")),
-            QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
-        if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
-        if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
-        if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
-        cards << QStringLiteral(" and ") + inHalf(m, QStringLiteral("seznam"), upper);
-        return cards;
-    };
-    return QList<SqlText>{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}} + splitItem(m) +
-           QList<SqlText>{half(m.t4, false), half(m.upper, true)};
+    SqlText cards{
+        QStringLiteral("CREATE TABLE ") + m.t4,
+        QStringLiteral(" ( UNIQUE KEY `STRJKP` (`STREDISKO`, `JKPOV`)) ENGINE=") +
+            (m.p.centre.isEmpty() ? QStringLiteral("MyISAM ROW_FORMAT=FIXED") : QStringLiteral("MEMORY")),
+        QStringLiteral("select * from seznam"), QStringLiteral(" where AKTIVNI = \"A\"")};
+    if (!m.p.centre.isEmpty()) cards << QStringLiteral(" and stredisko = ") + quoted(m.p.centre);
+    if (!m.p.group.isEmpty()) cards << QStringLiteral(" and skupina = ") + quoted(m.p.group);
+    if (!m.jkp.isEmpty()) cards << QStringLiteral(" and JKPOV LIKE ") + m.jkp;
+    return {SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t4}, cards};
 }
 
 // The sums of an item over its rows p, u and d of the three holding tables, as the literal
@@ -636,6 +617,12 @@ QString joinSums(const Movements &m, const QString &key) {
         join += QStringLiteral(" LEFT JOIN %1 %2 ON %2.STREDISKO=%3.STREDISKO and %2.JKPOV=%3.JKPOV")
                     .arg(m.sums(source), QLatin1String(aliases[int(source)]), key);
     return join;
+}
+
+// The items of one half: from the split item on, or before it (all of them when there is none).
+QString inHalf(const Movements &m, const QString &alias, bool upper) {
+    return QStringLiteral("IFNULL((%1.STREDISKO,%1.JKPOV)>=(select STREDISKO,JKPOV from %2),0)=%3")
+        .arg(alias, m.split, upper ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // The totals per item, as the literal chain gave them: it copied each source's lines of the
@@ -747,27 +734,18 @@ QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
 // the sums of its centre and code into the copy of the catalogue: 0 for a card nothing moved and
 // for a work item (the kind of the catalogue's first row of the code: the card's own unless the
 // code is held more than once), which the totals leave out.
-// The two halves of the copy (catalogueCopy()) are set at once, the upper half on the side lane,
-// and the upper half is then added to tmp{ws}sest4.
-QList<Step> cardsFinish(const Movements &m, const SqlText &memory) {
+QList<Step> cardsFinish(const Movements &m) {
     const Sums sums = sumsOf();
-    auto balances = [&](const QString &table) {
-        return SqlText{
-            QStringLiteral("UPDATE ") + table + QStringLiteral(" se") + joinSums(m, QStringLiteral("se")),
-            QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
-                .arg(m.catalogue),
-            QStringLiteral(
-                " SET se.MNOZ=IF(IFNULL(IF(s.id IS NULL,se.POVAHA,s.POVAHA),'')=\"P\",0,(%1)+(%2)-(%3))")
-                .arg(sums.poc, sums.pri, sums.vyd)};
-    };
     QList<Step> s{
-        Step{memory, 60, Lane::Side},
-        Step{balances(m.upper), 60, Lane::Side},
         Step{SqlText{QStringLiteral("DROP TABLE IF EXISTS ") + m.t3}, 60},
-        Step{balances(m.t4), 75},
-        Step{SqlText{}, 80, Lane::Join},
-        Step{SqlText{QStringLiteral("INSERT INTO ") + m.t4 + QStringLiteral(" select * from ") + m.upper},
-             82}};
+        Step{SqlText{
+                 QStringLiteral("UPDATE ") + m.t4 + QStringLiteral(" se") + joinSums(m, QStringLiteral("se")),
+                 QStringLiteral(" LEFT JOIN %1 s ON s.STREDISKO=se.STREDISKO and s.JKPOV=se.JKPOV")
+                     .arg(m.catalogue),
+                 QStringLiteral(
+                     " SET se.MNOZ=IF(IFNULL(IF(s.id IS NULL,se.POVAHA,s.POVAHA),'')=\"P\",0,(%1)+(%2)-(%3))")
+                     .arg(sums.poc, sums.pri, sums.vyd)},
+             80}};
     return s + dropWork(m);
 }
 } // namespace
@@ -860,7 +838,7 @@ QList<StockReport::Step> StockReport::movementChain(const Params &p) const {
     s += foldMonthTotals(m);
     s += sumLanes(m, sessionMemory(), catalogueCopy(m));
     s << Step{SqlText{}, 55, Lane::Join};
-    s += p.type == Type::Cards ? cardsFinish(m, sessionMemory()) : itemTotals(m, sessionMemory());
+    s += p.type == Type::Cards ? cardsFinish(m) : itemTotals(m, sessionMemory());
     return s;
 }
 

@@ -688,9 +688,9 @@ private slots:
             report.drop();
         }
         const QList<int> routed = balancer.routed();
-        // the report's and each side lane's (the sums, then the upper half of the totals or of
-        // the card list's balances)
-        QCOMPARE(routed.size(), 3);
+        // the report's and each side lane's (the sums, the totals' upper half; the card list's
+        // balances are written in one statement)
+        QCOMPARE(routed.size(), type == int(Type::Cards) ? 2 : 3);
         if (testdb::serverPorts().size() > 1) QVERIFY(routed[0] != routed[1]);
     }
 
