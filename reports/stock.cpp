@@ -412,12 +412,42 @@ QList<SqlText> rangeDays(const Movements &m, Source source) {
     return q;
 }
 
+// Sums taken away from the opening (as takeAway()) and added to the range (as addSums()) by one
+// statement: the lines of days that lie both in the range and before the first of the month
+// after "Datum od".
+SqlText moveToRange(const Movements &m, Source source, const SqlText &sums) {
+    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source) +
+              QStringLiteral(" (STREDISKO,JKPOV,M1,C1,V1,P1) select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"
+                             " from (")};
+    q << sums;
+    q << QStringLiteral(") s ON DUPLICATE KEY UPDATE M0=IF(P0 IS NULL,M0,M0-VALUES(M1)),"
+                        "C0=IF(P0 IS NULL,C0,C0-VALUES(C1)),V0=IF(P0 IS NULL,V0,V0-VALUES(V1)),"
+                        "M1=M1+VALUES(M1),C1=C1+VALUES(C1),V1=V1+VALUES(V1),"
+                        "P1=IF(P1 IS NULL OR VALUES(P1)<P1,VALUES(P1),P1)");
+    return q;
+}
+
 // A recent "Datum od": the totals less what came after, and the range's days that are not whole
-// months.
+// months. From the middle of a month, the lines from "Datum od" to the end of its month are taken
+// from the opening, and the range's days before its first whole month (or, without one, up to
+// its end) added to the range: the days the two share are read once, for both.
 QList<SqlText> recentSums(const Movements &m, Source source) {
     QList<SqlText> q{recentTotals(m, source)};
-    if (m.from != m.month) q << takeAway(m, source, lineSums(m, source, m.from, m.nextMonth));
-    return q + rangeDays(m, source);
+    if (m.from == m.month) return q + rangeDays(m, source);
+    const QDate next = QDate(m.p.from.year(), m.p.from.month(), 1).addMonths(1);
+    const QDate after = m.p.to.addDays(1);
+    if (!m.wholeFrom.isEmpty()) {
+        // the whole months begin with the next month: the days before them are those taken away
+        q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
+        if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
+    } else if (after <= next) {
+        q << moveToRange(m, source, lineSums(m, source, m.from, m.to));
+        if (after < next) q << takeAway(m, source, lineSums(m, source, m.to, m.nextMonth));
+    } else {
+        q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
+        q << addSums(m, source, 1, lineSums(m, source, m.nextMonth, m.to));
+    }
+    return q;
 }
 
 // One source's opening sums: whole months from the totals and the lines from the first of the

@@ -109,16 +109,20 @@ class TestStockLog : public QObject {
     // from the totals and the days before and after them from the lines) and of one that is a
     // whole month, both recent (the opening is everything less what came after), and of one
     // years back without a whole month (the months before it summed), for one centre and for
-    // all, against the same reports computed line by line.
+    // all, against the same reports computed line by line. Two more recent ranges start in the
+    // middle of a month without a whole month: one ends within it, one in the next month (the
+    // days from "Datum od" on are taken from the opening and added to the range at once).
     void checkReports(const char *when) {
         using Type = StockReport::Type;
         const QString ours = QStringLiteral("61"), lines = QStringLiteral("62");
         const QList<std::pair<QDate, QDate>> ranges{{QDate(2026, 6, 15), QDate(2026, 9, 20)},
                                                     {QDate(2026, 6, 1), QDate(2026, 6, 30)},
-                                                    {QDate(2020, 3, 10), QDate(2020, 4, 20)}};
-        // each batch every report, and every range
+                                                    {QDate(2020, 3, 10), QDate(2020, 4, 20)},
+                                                    {QDate(2026, 11, 10), QDate(2026, 11, 25)},
+                                                    {QDate(2026, 11, 10), QDate(2026, 12, 14)}};
+        // each batch every report, the ranges in turn
         for (const Type type : {Type::Turnover, Type::Inventory, Type::Cards}) {
-            const auto &[from, to] = ranges[(m_batch + int(type)) % 3];
+            const auto &[from, to] = ranges[(m_batch + int(type)) % ranges.size()];
             StockReport::Params p;
             p.from = from;
             p.to = to;
