@@ -403,12 +403,39 @@ SqlText recentTotals(const Movements &m, Source source) {
     return q;
 }
 
+// The range's last days, from the first of their month `start` up to its end: from the lines,
+// or, when fewer days of that month come after the range than lie in it, as the month's totals
+// less the lines after the range. The month's first line is then the first of those days unless
+// it came after the range, and then those days have none.
+QList<SqlText> rangeTail(const Movements &m, Source source, const QDate &start) {
+    const QDate after = m.p.to.addDays(1), next = start.addMonths(1);
+    if (start.daysTo(after) <= after.daysTo(next))
+        return {addSums(m, source, 1, lineSums(m, source, date(start), m.to))};
+    SqlText month{
+        QStringLiteral("select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,IF(PORADI<%1,PORADI,NULL) as PORADI from (")
+            .arg(orderBound(source, after))};
+    month << monthSums(m, source, QStringLiteral(" and MESIC=") + date(start));
+    month << QStringLiteral(") t");
+    SqlText later{QStringLiteral("UPDATE (")};
+    later << lineSums(m, source, m.to, date(next));
+    later << QStringLiteral(") s STRAIGHT_JOIN ") + m.sums(source) +
+                 QStringLiteral(" h ON h.STREDISKO=s.STREDISKO and h.JKPOV=s.JKPOV")
+          << QStringLiteral(" SET h.M1=h.M1-s.MNOZ,h.C1=h.C1-s.CENAR,h.V1=h.V1-s.VOCASEK");
+    return {addSums(m, source, 1, month), later};
+}
+
+// The first of the month in which the range's last day falls.
+QDate lastMonth(const Movements &m) {
+    const QDate after = m.p.to.addDays(1);
+    return QDate(after.year(), after.month(), 1);
+}
+
 // The range's days outside its whole months, from the lines (without a whole month, every day).
 QList<SqlText> rangeDays(const Movements &m, Source source) {
     if (m.wholeFrom.isEmpty()) return {addSums(m, source, 1, lineSums(m, source, m.from, m.to))};
     QList<SqlText> q;
     if (m.from != m.wholeFrom) q << addSums(m, source, 1, lineSums(m, source, m.from, m.wholeFrom));
-    if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
+    if (m.wholeTo != m.to) q += rangeTail(m, source, lastMonth(m));
     return q;
 }
 
@@ -439,13 +466,13 @@ QList<SqlText> recentSums(const Movements &m, Source source) {
     if (!m.wholeFrom.isEmpty()) {
         // the whole months begin with the next month: the days before them are those taken away
         q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
-        if (m.wholeTo != m.to) q << addSums(m, source, 1, lineSums(m, source, m.wholeTo, m.to));
+        if (m.wholeTo != m.to) q += rangeTail(m, source, lastMonth(m));
     } else if (after <= next) {
         q << moveToRange(m, source, lineSums(m, source, m.from, m.to));
         if (after < next) q << takeAway(m, source, lineSums(m, source, m.to, m.nextMonth));
     } else {
         q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
-        q << addSums(m, source, 1, lineSums(m, source, m.nextMonth, m.to));
+        q += rangeTail(m, source, next);
     }
     return q;
 }

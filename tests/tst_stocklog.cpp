@@ -109,17 +109,19 @@ class TestStockLog : public QObject {
     // from the totals and the days before and after them from the lines) and of one that is a
     // whole month, both recent (the opening is everything less what came after), and of one
     // years back without a whole month (the months before it summed), for one centre and for
-    // all, against the same reports computed line by line. Two more recent ranges start in the
-    // middle of a month without a whole month: one ends within it, one in the next month (the
-    // days from "Datum od" on are taken from the opening and added to the range at once).
+    // all, against the same reports computed line by line. More ranges from the middle of a
+    // month: recent ones without a whole month that end within it or in the next month (the
+    // days from "Datum od" on are taken from the opening and added to the range at once), and
+    // ranges whose last days are most of their month (taken as the month's totals less the
+    // days after the range), recent and years back.
     void checkReports(const char *when) {
         using Type = StockReport::Type;
         const QString ours = QStringLiteral("61"), lines = QStringLiteral("62");
-        const QList<std::pair<QDate, QDate>> ranges{{QDate(2026, 6, 15), QDate(2026, 9, 20)},
-                                                    {QDate(2026, 6, 1), QDate(2026, 6, 30)},
-                                                    {QDate(2020, 3, 10), QDate(2020, 4, 20)},
-                                                    {QDate(2026, 11, 10), QDate(2026, 11, 25)},
-                                                    {QDate(2026, 11, 10), QDate(2026, 12, 14)}};
+        const QList<std::pair<QDate, QDate>> ranges{
+            {QDate(2026, 6, 15), QDate(2026, 9, 20)},   {QDate(2026, 6, 1), QDate(2026, 6, 30)},
+            {QDate(2020, 3, 10), QDate(2020, 4, 20)},   {QDate(2026, 11, 10), QDate(2026, 11, 25)},
+            {QDate(2026, 11, 10), QDate(2026, 12, 14)}, {QDate(2026, 11, 10), QDate(2026, 12, 24)},
+            {QDate(2020, 3, 10), QDate(2020, 5, 25)}};
         // each batch every report, the ranges in turn
         for (const Type type : {Type::Turnover, Type::Inventory, Type::Cards}) {
             const auto &[from, to] = ranges[(m_batch + int(type)) % ranges.size()];

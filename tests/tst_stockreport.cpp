@@ -173,6 +173,41 @@ private slots:
         QCOMPARE(row(again, "A1000", {"PRI"}), QStringList{"1"});
     }
 
+    // A range whose last days are most of their month (10.1.-24.3.2026): those days are the
+    // month's totals less the days after the range. A line after the range is neither a movement
+    // of the range nor the first line whose name and price the item shows; both with an opening
+    // of the months before (a history from 2026 on) and of everything less what came after (a
+    // history from 2020 on).
+    void rangeLastDaysFromTheMonth_data() {
+        QTest::addColumn<bool>("longHistory");
+        QTest::newRow("months before") << false;
+        QTest::newRow("everything less what came after") << true;
+    }
+    void rangeLastDaysFromTheMonth() {
+        QFETCH(bool, longHistory);
+        for (const char *code : {"T1", "T2", "T3", "T4"})
+            testdb::insertItem(db, Item{.jkpov = code});
+        if (longHistory) receipt(QDate(2020, 5, 4), "T4", 1, 1);
+        // delivered within the range, sold only after it: the delivery note's line is the first
+        delivery(QDate(2026, 3, 20), "T1", 2, 10);
+        tillSale(QDateTime(QDate(2026, 3, 28), QTime(9, 0)), "T1", 5, 99);
+        // received before the range, sold within and after it
+        receipt(QDate(2026, 1, 5), "T2", 100, 3);
+        tillSale(QDateTime(QDate(2026, 3, 20), QTime(9, 0)), "T2", 3, 4);
+        tillSale(QDateTime(QDate(2026, 3, 24), QTime(23, 59, 59)), "T2", 1, 4);
+        tillSale(QDateTime(QDate(2026, 3, 25), QTime(0, 0)), "T2", 4, 4);
+        // received only after the range
+        receipt(QDate(2026, 3, 26), "T3", 7, 2);
+        StockReport::Params p = params(Type::Turnover);
+        p.from = QDate(2026, 1, 10);
+        p.to = QDate(2026, 3, 24);
+        const RowSet rs = StockReport(db, QStringLiteral("41")).run(p);
+        const QStringList columns{"POC", "PRI", "VYD", "NC"};
+        QCOMPARE(row(rs, "T1", columns), (QStringList{"0", "0", "2", "10"}));
+        QCOMPARE(row(rs, "T2", columns), (QStringList{"100", "0", "4", "3"}));
+        QCOMPARE(row(rs, "T3", columns), QStringList());
+    }
+
     // The edge cases of the lists, each as a fixture and what the report gives.
     void listings() {
         testdb::insertItem(db, Item{.jkpov = "INV1", .nazev = "Sýr"});
