@@ -310,8 +310,12 @@ SqlText monthSums(const Movements &m, Source source, const QString &months) {
 }
 
 // Sums (lineSums() or monthSums()) added to `period` (0 opening, 1 range) of the source's
-// holding table; the period's first line is the lowest order number.
-SqlText addSums(const Movements &m, Source source, int period, const SqlText &sums) {
+// holding table; the period's first line is the lowest order number. With `fromOpening` (the
+// range's sums only) they are also taken away from the opening of the items that have one, as
+// takeAway() does: the lines of days that lie both in the range and before a recent opening's
+// end are read once, for both.
+SqlText addSums(const Movements &m, Source source, int period, const SqlText &sums,
+                bool fromOpening = false) {
     const QString n = QString::number(period);
     SqlText q{
         QStringLiteral("INSERT INTO ") + m.sums(source) +
@@ -319,10 +323,14 @@ SqlText addSums(const Movements &m, Source source, int period, const SqlText &su
                        " from (")
             .arg(n)};
     q << sums;
-    q << QStringLiteral(
-             ") s ON DUPLICATE KEY UPDATE M%1=M%1+VALUES(M%1),C%1=C%1+VALUES(C%1),V%1=V%1+VALUES(V%1),"
-             "P%1=IF(P%1 IS NULL OR VALUES(P%1)<P%1,VALUES(P%1),P%1)")
-             .arg(n);
+    QString update = QStringLiteral(") s ON DUPLICATE KEY UPDATE ");
+    if (fromOpening)
+        update += QStringLiteral("M0=IF(P0 IS NULL,M0,M0-VALUES(M%1)),C0=IF(P0 IS NULL,C0,C0-VALUES(C%1)),"
+                                 "V0=IF(P0 IS NULL,V0,V0-VALUES(V%1)),")
+                      .arg(n);
+    q << update + QStringLiteral("M%1=M%1+VALUES(M%1),C%1=C%1+VALUES(C%1),V%1=V%1+VALUES(V%1),"
+                                 "P%1=IF(P%1 IS NULL OR VALUES(P%1)<P%1,VALUES(P%1),P%1)")
+                      .arg(n);
     return q;
 }
 
@@ -439,21 +447,6 @@ QList<SqlText> rangeDays(const Movements &m, Source source) {
     return q;
 }
 
-// Sums taken away from the opening (as takeAway()) and added to the range (as addSums()) by one
-// statement: the lines of days that lie both in the range and before the first of the month
-// after "Datum od".
-SqlText moveToRange(const Movements &m, Source source, const SqlText &sums) {
-    SqlText q{QStringLiteral("INSERT INTO ") + m.sums(source) +
-              QStringLiteral(" (STREDISKO,JKPOV,M1,C1,V1,P1) select STREDISKO,JKPOV,MNOZ,CENAR,VOCASEK,PORADI"
-                             " from (")};
-    q << sums;
-    q << QStringLiteral(") s ON DUPLICATE KEY UPDATE M0=IF(P0 IS NULL,M0,M0-VALUES(M1)),"
-                        "C0=IF(P0 IS NULL,C0,C0-VALUES(C1)),V0=IF(P0 IS NULL,V0,V0-VALUES(V1)),"
-                        "M1=M1+VALUES(M1),C1=C1+VALUES(C1),V1=V1+VALUES(V1),"
-                        "P1=IF(P1 IS NULL OR VALUES(P1)<P1,VALUES(P1),P1)");
-    return q;
-}
-
 // A recent "Datum od": the totals less what came after, and the range's days that are not whole
 // months. From the middle of a month, the lines from "Datum od" to the end of its month are taken
 // from the opening, and the range's days before its first whole month (or, without one, up to
@@ -465,13 +458,13 @@ QList<SqlText> recentSums(const Movements &m, Source source) {
     const QDate after = m.p.to.addDays(1);
     if (!m.wholeFrom.isEmpty()) {
         // the whole months begin with the next month: the days before them are those taken away
-        q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
+        q << addSums(m, source, 1, lineSums(m, source, m.from, m.nextMonth), true);
         if (m.wholeTo != m.to) q += rangeTail(m, source, lastMonth(m));
     } else if (after <= next) {
-        q << moveToRange(m, source, lineSums(m, source, m.from, m.to));
+        q << addSums(m, source, 1, lineSums(m, source, m.from, m.to), true);
         if (after < next) q << takeAway(m, source, lineSums(m, source, m.to, m.nextMonth));
     } else {
-        q << moveToRange(m, source, lineSums(m, source, m.from, m.nextMonth));
+        q << addSums(m, source, 1, lineSums(m, source, m.from, m.nextMonth), true);
         q += rangeTail(m, source, next);
     }
     return q;
@@ -693,10 +686,10 @@ QString inHalf(const Movements &m, const QString &alias, bool upper) {
 // with nothing left.
 //
 // The items of one half that the receipts' holding table has, read from it (nearly every item
-// is received before it is sold or delivered); with `others`, then every item that only the
-// till lines or the delivery notes have, of either half, into the same table: finding them
+// is received before it is sold or delivered); for the upper half, then every item that only
+// the till lines or the delivery notes have, of either half, into the same table: finding them
 // reads the whole of both tables, which is done once. Each item is in one of the statements.
-QList<SqlText> itemRows(const Movements &m, bool upper, bool others) {
+QList<SqlText> itemRows(const Movements &m, bool upper) {
     const bool inventory = m.p.type == Type::Inventory;
     auto first = [](const char *column) {
         return QStringLiteral("IF(p.KPORADI IS NOT NULL,p.%1,IF(u.KPORADI IS NOT NULL,u.%1,d.%1))")
@@ -746,7 +739,7 @@ QList<SqlText> itemRows(const Movements &m, bool upper, bool others) {
                              QStringLiteral(" u") + on("u", "p") + QStringLiteral(" LEFT JOIN ") + notes +
                              QStringLiteral(" d") + on("d", "p") + QStringLiteral(" where ") +
                              inHalf(m, QStringLiteral("p"), upper);
-    if (!others) return {rows(QStringLiteral("p"), received)};
+    if (!upper) return {rows(QStringLiteral("p"), received)};
     // the items of a table a that the receipts' table has not
     auto notReceived = [&](const QString &table) {
         return QStringLiteral(
@@ -778,9 +771,9 @@ QList<Step> dropWork(const Movements &m) {
 QList<Step> itemTotals(const Movements &m, const SqlText &memory) {
     QList<Step> s;
     s << Step{memory, 60, Lane::Side};
-    for (const SqlText &q : itemRows(m, true, true))
+    for (const SqlText &q : itemRows(m, true))
         s << Step{q, 60, Lane::Side};
-    s << Step{itemRows(m, false, false).constFirst(), 75};
+    s << Step{itemRows(m, false).constFirst(), 75};
     s << Step{SqlText{}, 80, Lane::Join};
     s << Step{SqlText{QStringLiteral("INSERT INTO ") + m.t2 + QStringLiteral(" select * from ") + m.upper},
               82};
